@@ -30,10 +30,11 @@ public:
     virtual void deactivate() {}
     virtual void activate() {}
     // A new kernel for one channel processing samples of the given type (float or double), owned by
-    // the caller; null when the type is not supported. May throw std::runtime_error.
+    // the caller (null when the processor has no usable build). An unsupported sample type throws
+    // std::runtime_error("Unsupported kernel type"), as may the kernel's construction.
     virtual void* createKernel(const std::type_info& sampleType, unsigned channel) = 0;
 
-    // Typed form of createKernel: null for an unsupported sample type.
+    // Typed form of createKernel.
     template <class T>
     std::unique_ptr<Kernel<T>> makeKernel(unsigned channel)
     {

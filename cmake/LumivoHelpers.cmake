@@ -1,8 +1,15 @@
+# Folders (relative to the source root) to leave out of a developer's build while they are being written.
+set(LUMIVO_SKIP "" CACHE STRING "Folders to leave out of the build (developer use)")
+
 # Adds every direct subfolder of the current folder that has a CMakeLists.txt.
 function(lumivo_add_subfolders)
   file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT children)
   foreach(child IN LISTS children)
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${child})
+    if(relative IN_LIST LUMIVO_SKIP)
+      continue()
+    endif()
     if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
       add_subdirectory(${child})
     endif()
