@@ -147,9 +147,14 @@ void SuperView::removeChild(View* child)
 {
     if (!child || child->m_parent != this)
         return;
+    child->m_parent = nullptr;
+    forgetChild(child);
+}
+
+void SuperView::forgetChild(View* child)
+{
     if (m_capture == child)
         releaseChild(child);
-    child->m_parent = nullptr;
     auto it = std::find_if(m_children.begin(), m_children.end(),
                            [child](const ViewInfo& info) { return info.view == child; });
     if (it == m_children.end())

@@ -41,7 +41,8 @@ public:
     bool isOpaque() override;
     const Region& opaqueRegion() override;
 
-    // A child already present is ignored. Adding invalidates nothing.
+    // A child already present is ignored; one held by another container leaves it. Adding invalidates
+    // nothing.
     virtual void addChild(View* child);
     // Only a child of this container is handled; it is not told (no detachedFromParent).
     virtual void removeChild(View* child);
@@ -57,7 +58,11 @@ public:
     void updateOpaqueRegion();
 
 private:
+    friend class View;
+
     static Region coveredArea(View* view);
+    // Drops the child's entry (and its capture and timer request) without touching its parent link.
+    void forgetChild(View* child);
     void updateTimerRequest(bool on, double intervalSeconds);
 
     std::vector<ViewInfo> m_children;

@@ -51,7 +51,11 @@ void View::setParent(SuperView* parent)
     if (parent == m_parent)
         return;
     if (m_parent) {
+        SuperView* previous = m_parent;
         m_parent = nullptr;
+        // A view lives in one container's list: the one it leaves must not keep routing to it, drawing
+        // it or waiting for it when it is destroyed.
+        previous->forgetChild(this);
         detachedFromParent();
     }
     if (parent) {

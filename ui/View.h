@@ -42,6 +42,7 @@ public:
     virtual void setTimer(bool on, double intervalSeconds);
 
     const Rect& frame() const { return m_frame; }
+    // Replacing a link also takes the view out of the old container's list.
     void setParent(SuperView* parent);
     SuperView* parent() const { return m_parent; }
     void captureMouse();

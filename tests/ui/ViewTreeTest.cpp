@@ -175,6 +175,32 @@ TEST_F(Tree, RemovingTheCapturingChildReleasesTheMouse)
     EXPECT_EQ(root.childAt(Point(50, 50), true), nullptr);
 }
 
+TEST_F(Tree, AViewMovedToAnotherContainerLeavesTheFirst)
+{
+    Probe child(makeRect(0, 0, 10, 10));
+    root.addChild(&child);
+    child.setTimer(true, 0.1);
+    child.captureMouse();
+    {
+        SuperView other(makeRect(0, 0, 100, 100));
+        other.addChild(&child);
+        EXPECT_EQ(child.parent(), &other);
+        EXPECT_EQ(child.detached, 1);
+        // The first container neither routes to it, nor covers with it, nor ticks for it.
+        EXPECT_EQ(root.childAt(Point(5, 5), true), nullptr);
+        EXPECT_FALSE(host.tracking);
+        EXPECT_TRUE(root.opaqueRegion().empty());
+        ASSERT_EQ(host.timers.size(), 2u);
+        EXPECT_FALSE(host.timers[1].on);
+        // A link cleared directly takes it out of the list as well.
+        child.setParent(nullptr);
+        EXPECT_EQ(other.childAt(Point(5, 5), false), nullptr);
+        root.addChild(&child);
+    } // neither container's destruction waits for a view it no longer holds
+    EXPECT_EQ(child.parent(), &root);
+    EXPECT_EQ(root.childAt(Point(5, 5), false), &child);
+}
+
 TEST_F(Tree, InvalidationTravelsUpUnclipped)
 {
     Probe a(makeRect(0, 0, 10, 10));
