@@ -220,18 +220,20 @@ std::string bundleOfCodePath(const std::string& path)
 
 const char* bundlePath()
 {
+    // Freed with the module that holds it, so unloading a plug-in leaves nothing behind.
     static std::mutex lock;
-    static char* cached = nullptr;
+    static std::string cached;
     std::lock_guard<std::mutex> guard(lock);
-    if (cached)
-        return cached;
+    if (!cached.empty())
+        return cached.c_str();
     Dl_info info;
     if (dladdr(&g_anchor, &info) == 0 || !info.dli_fname || !info.dli_fname[0])
         return nullptr;
     try {
-        cached = strdup(bundleOfCodePath(info.dli_fname).c_str());
+        cached = bundleOfCodePath(info.dli_fname);
     } catch (...) {
+        cached.clear();
         return nullptr;
     }
-    return cached;
+    return cached.c_str();
 }

@@ -1,0 +1,193 @@
+#include "CoreFoundation/CFBundle.h"
+
+#include <limits.h>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+#include "CoreFoundation/CFInternal.h"
+
+struct __CFDictionary : __CFObject {
+    __CFDictionary() : __CFObject(kCFTypeIDDictionary) {}
+    ~__CFDictionary() override
+    {
+        for (const auto& entry : m_entries) {
+            CFRelease(entry.first);
+            CFRelease(entry.second);
+        }
+    }
+    std::vector<std::pair<CFTypeRef, CFTypeRef>> m_entries;
+};
+
+struct __CFURL : __CFObject {
+    explicit __CFURL(std::string path) : __CFObject(kCFTypeIDURL), m_path(std::move(path)) {}
+    const std::string m_path;
+};
+
+struct __CFBundle : __CFObject {
+    __CFBundle(std::string path, CFDictionaryRef info) : __CFObject(kCFTypeIDBundle), m_path(std::move(path)), m_info(info)
+    {
+        if (m_info)
+            CFRetain(m_info);
+    }
+    ~__CFBundle() override
+    {
+        if (m_info)
+            CFRelease(m_info);
+    }
+    const std::string m_path;
+    const CFDictionaryRef m_info;
+};
+
+const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {0};
+const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {0};
+const CFStringRef kCFBundleNameKey = CFSTR("CFBundleName");
+const CFStringRef kCFBundleVersionKey = CFSTR("CFBundleVersion");
+const CFStringRef kCFBundleIdentifierKey = CFSTR("CFBundleIdentifier");
+
+namespace {
+
+bool sameKey(CFTypeRef a, CFTypeRef b)
+{
+    if (a == b)
+        return true;
+    return CFGetTypeID(a) == kCFTypeIDString && CFGetTypeID(b) == kCFTypeIDString &&
+           CFStringEqual(static_cast<CFStringRef>(a), static_cast<CFStringRef>(b));
+}
+
+// Our bundles keep their code in this folder.
+const char kBundleCodeFolder[] = "/Contents/x86_64-linux";
+
+std::string executableBundlePath()
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return std::string();
+    std::string path(buffer, static_cast<size_t>(length));
+    const size_t slash = path.rfind('/');
+    path = slash == 0 ? "/" : path.substr(0, slash);
+    const size_t suffix = sizeof kBundleCodeFolder - 1;
+    if (path.size() > suffix && path.compare(path.size() - suffix, suffix, kBundleCodeFolder) == 0)
+        path.resize(path.size() - suffix);
+    return path;
+}
+
+std::mutex g_main_lock;
+CFBundleRef g_main = nullptr;
+bool g_main_made = false;
+
+}
+
+CFTypeID CFDictionaryGetTypeID(void) { return kCFTypeIDDictionary; }
+
+CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void** keys, const void** values, CFIndex count,
+                                   const CFDictionaryKeyCallBacks*, const CFDictionaryValueCallBacks*)
+{
+    if (count < 0 || (count > 0 && (!keys || !values)))
+        return nullptr;
+    __CFDictionary* dictionary = new __CFDictionary;
+    for (CFIndex i = 0; i < count; ++i) {
+        if (!keys[i] || !values[i])
+            continue;
+        CFRetain(keys[i]);
+        CFRetain(values[i]);
+        bool replaced = false;
+        for (auto& entry : dictionary->m_entries)
+            if (sameKey(entry.first, keys[i])) {
+                CFRelease(entry.first);
+                CFRelease(entry.second);
+                entry = {keys[i], values[i]};
+                replaced = true;
+            }
+        if (!replaced)
+            dictionary->m_entries.emplace_back(keys[i], values[i]);
+    }
+    return dictionary;
+}
+
+CFIndex CFDictionaryGetCount(CFDictionaryRef dictionary)
+{
+    return dictionary ? static_cast<CFIndex>(dictionary->m_entries.size()) : 0;
+}
+
+const void* CFDictionaryGetValue(CFDictionaryRef dictionary, const void* key)
+{
+    if (!dictionary || !key)
+        return nullptr;
+    for (const auto& entry : dictionary->m_entries)
+        if (sameKey(entry.first, key))
+            return entry.second;
+    return nullptr;
+}
+
+CFTypeID CFURLGetTypeID(void) { return kCFTypeIDURL; }
+
+CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef path, CFURLPathStyle, Boolean)
+{
+    if (!path || CFGetTypeID(path) != kCFTypeIDString)
+        return nullptr;
+    return new __CFURL(static_cast<const __CFString*>(cfObject(path))->m_text);
+}
+
+CFStringRef CFURLCopyFileSystemPath(CFURLRef url, CFURLPathStyle)
+{
+    return url ? CFStringCreateWithCString(kCFAllocatorDefault, url->m_path.c_str(), kCFStringEncodingUTF8) : nullptr;
+}
+
+CFStringRef CFURLCopyLastPathComponent(CFURLRef url)
+{
+    if (!url)
+        return nullptr;
+    std::string path = url->m_path;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const size_t slash = path.rfind('/');
+    const std::string last = slash == std::string::npos || path == "/" ? path : path.substr(slash + 1);
+    return CFStringCreateWithCString(kCFAllocatorDefault, last.c_str(), kCFStringEncodingUTF8);
+}
+
+CFTypeID CFBundleGetTypeID(void) { return kCFTypeIDBundle; }
+
+CFBundleRef CFBundleGetMainBundle(void)
+{
+    std::lock_guard<std::mutex> guard(g_main_lock);
+    if (!g_main_made) {
+        g_main_made = true;
+        const std::string path = executableBundlePath();
+        if (!path.empty()) {
+            CFDictionaryRef empty = CFDictionaryCreate(kCFAllocatorDefault, nullptr, nullptr, 0,
+                                                       &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+            g_main = new __CFBundle(path, empty);
+            CFRelease(empty);
+        }
+    }
+    return g_main;
+}
+
+CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle) { return bundle ? bundle->m_info : nullptr; }
+
+CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle) { return bundle ? new __CFURL(bundle->m_path) : nullptr; }
+
+CFStringRef CFBundleGetIdentifier(CFBundleRef bundle)
+{
+    const void* value = CFDictionaryGetValue(CFBundleGetInfoDictionary(bundle), kCFBundleIdentifierKey);
+    return value && CFGetTypeID(value) == kCFTypeIDString ? static_cast<CFStringRef>(value) : nullptr;
+}
+
+void CFBundleSetMainBundleForTesting(const char* path, CFDictionaryRef info)
+{
+    CFBundleRef replaced;
+    {
+        std::lock_guard<std::mutex> guard(g_main_lock);
+        replaced = g_main;
+        g_main = path ? new __CFBundle(path, info) : nullptr;
+        g_main_made = path != nullptr;
+    }
+    // Callers hold no reference to the main bundle beyond the call that gave it.
+    if (replaced)
+        CFRelease(replaced);
+}

@@ -1,0 +1,8 @@
+#pragma once
+// Umbrella header of the CoreFoundation stand-in.
+
+#include "CoreFoundation/CFBase.h"
+#include "CoreFoundation/CFBundle.h"
+#include "CoreFoundation/CFDictionary.h"
+#include "CoreFoundation/CFRunLoop.h"
+#include "CoreFoundation/CFString.h"

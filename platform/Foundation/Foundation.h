@@ -1,0 +1,7 @@
+#pragma once
+// Umbrella header of the Foundation stand-in (objects, data and URL loading).
+
+#include "Foundation/NSData.h"
+#include "Foundation/NSObject.h"
+#include "Foundation/NSURLConnection.h"
+#include "Foundation/NSURLRequest.h"
