@@ -1,0 +1,6 @@
+#include "effect/OrvekPlugIn.h"
+
+Brevane::PlugIn* createPlugIn()
+{
+    return new Brevane::OrvekPlugIn();
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The input and output gains, formed once per block from decibels: v / 20 and the power of ten in double
+// precision (builds 0 and 1 form v / 20 at 64-bit significand and round it to double first), rounded to
+// the sample type. Audio thread; never throws.
+
+#include <cmath>
+
+#include "effect/dsp/BuildArithmetic.h"
+
+namespace Brevane {
+
+template <class T, MachineAcceleration N>
+T gainFromDecibels(double decibels)
+{
+    const double exponent = storeControl<double, N>(ControlWide<N>(decibels) / ControlWide<N>(20));
+    return storeControl<T, N>(std::pow(10.0, exponent));
+}
+
+}

@@ -1,0 +1,10 @@
+// Kernel build 3: SSE3, both sample types.
+
+#include "effect/kernel/KernelBuildInstantiation.h"
+
+#if !defined(__SSE3__) || defined(__SSSE3__)
+#error "build 3 is compiled with -msse3 -mno-ssse3"
+#endif
+
+BREVANE_INSTANTIATE_KERNEL(float, kMachineAccelerationSSE3)
+BREVANE_INSTANTIATE_KERNEL(double, kMachineAccelerationSSE3)
