@@ -15,6 +15,13 @@ BoundedTextIArchive::BoundedTextIArchive(std::istream& in, size_t inputLength)
     init();
 }
 
+void BoundedTextIArchive::enterObject()
+{
+    if (++m_depth > kMaxObjectDepth)
+        boost::serialization::throw_exception(
+            boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
+}
+
 void BoundedTextIArchive::load(std::string& s)
 {
     std::size_t size = 0;

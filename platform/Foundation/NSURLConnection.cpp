@@ -356,6 +356,12 @@ void NSURLConnection::runTransfer(Transfer* t)
     }
 }
 
+bool NSURLConnection::isCancelled()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_cancelled;
+}
+
 void NSURLConnection::perform(void* info) { static_cast<NSURLConnection*>(info)->deliver(); }
 
 void NSURLConnection::finish()
@@ -433,26 +439,25 @@ void NSURLConnection::deliver()
                 proposed->setHTTPBody(nullptr);
             }
             NSURLRequest* next = m_delegate->connection_willSendRequest_redirectResponse(this, proposed, response);
-            bool stop;
-            {
-                std::lock_guard<std::mutex> guard(m_mutex);
-                stop = m_cancelled;
-            }
+            const bool stop = isCancelled();
             if (!stop && next && next->URL()) {
                 next->retain();
                 m_request->release();
                 m_request = next;
                 startTransfer(m_request);
             } else if (!stop) {
-                // A refused redirect ends the load with the redirect response itself.
+                // A refused redirect ends the load with the redirect response itself. The delegate may
+                // cancel at any of these messages; it then hears nothing more.
                 m_delegate->connection_didReceiveResponse(this, response);
-                if (!event.bytes.empty()) {
+                if (!event.bytes.empty() && !isCancelled()) {
                     NSData* data = new NSData(event.bytes.data(), event.bytes.size());
                     m_delegate->connection_didReceiveData(this, data);
                     data->release();
                 }
-                finish();
-                m_delegate->connectionDidFinishLoading(this);
+                if (!isCancelled()) {
+                    finish();
+                    m_delegate->connectionDidFinishLoading(this);
+                }
             }
             proposed->release();
             response->release();

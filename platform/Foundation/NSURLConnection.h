@@ -51,6 +51,7 @@ private:
     void post(Event event);
     void deliver();
     void finish();
+    bool isCancelled();
     static void perform(void* info);
 
     std::mutex m_mutex;

@@ -70,6 +70,8 @@ TEST_F(HttpClientTest, OnlyHttpsAndBoundedRedirectsAndBodies)
         }
         if (r.target == "/to-http")
             return HttpReply{302, "", {{"Location", "http://127.0.0.1:1/"}}, false};
+        if (r.target == "/to-http-with-page")
+            return HttpReply{302, std::string(1000, 'm'), {{"Location", "http://127.0.0.1:1/"}}, false};
         return HttpReply{200, std::string(1000, 'x'), {}, false};
     });
     int status = 0;
@@ -90,6 +92,11 @@ TEST_F(HttpClientTest, OnlyHttpsAndBoundedRedirectsAndBodies)
     EXPECT_EQ(get(server.baseUrl() + "/big", status, body, nullptr, 1000), 0);
     EXPECT_EQ(body.size(), 1000u);
     EXPECT_EQ(get(server.baseUrl() + "/big", status, body, nullptr, 999), -1);
+    EXPECT_EQ(body, "");
+    // The page of a refused redirect is a body like any other.
+    EXPECT_EQ(get(server.baseUrl() + "/to-http-with-page", status, body, nullptr, 1000), 0);
+    EXPECT_EQ(body, std::string(1000, 'm'));
+    EXPECT_EQ(get(server.baseUrl() + "/to-http-with-page", status, body, nullptr, 999), -1);
     EXPECT_EQ(body, "");
 }
 

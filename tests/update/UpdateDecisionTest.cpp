@@ -166,6 +166,16 @@ TEST_F(UpdateDecisionTest, OnlyWebAddressesReachTheWindow)
     }
 }
 
+// An answer file whose tree nests one child per level, levels deep.
+std::string deeplyNestedAnswerArchive(int levels)
+{
+    std::string out = "22 serialization::archive 9 0 0 1 0 0 0 0 ";
+    out.reserve(out.size() + 6 * static_cast<size_t>(levels) + 4);
+    for (int i = 0; i < levels; ++i)
+        out += "1 0 0 ";
+    return out + "\n";
+}
+
 TEST_F(UpdateDecisionTest, UnreadableAnswerFilesOpenNothing)
 {
     EXPECT_FALSE(decide()); // no file
@@ -177,6 +187,8 @@ TEST_F(UpdateDecisionTest, UnreadableAnswerFilesOpenNothing)
         // A length far beyond the file must be refused before anything is allocated for it.
         "22 serialization::archive 9 0 0 1 0 0 0 99999999999999 productId 0 0 3 164 0 \n",
         "22 serialization::archive 9 0 0 18446744073709551615 0 0 0 \n",
+        // Trees nested far deeper than any answer must be refused before they exhaust the stack.
+        deeplyNestedAnswerArchive(200000),
     };
     for (const std::string& text : broken) {
         UpdateTest::writeFile(UpdateTest::answerPath(), text);
@@ -283,6 +295,11 @@ TEST_F(UpdateDecisionTest, WrittenFilesReadBack)
     boost::property_tree::ptree tree;
     tree.put("productId", "164");
     tree.put("nested.key", "value with spaces\nand a line");
+    // As deep as the deepest JSON answer the check accepts.
+    boost::property_tree::ptree* level = &tree.put_child("deep", boost::property_tree::ptree());
+    for (int i = 1; i < kUpdateJsonMaxDepth; ++i)
+        level = &level->push_back(std::make_pair("", boost::property_tree::ptree()))->second;
+    level->put_value("bottom");
     ASSERT_TRUE(saveAnswerFile(164, tree));
     boost::property_tree::ptree loaded;
     ASSERT_TRUE(loadAnswerFile(164, loaded));

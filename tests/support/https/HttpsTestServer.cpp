@@ -73,6 +73,14 @@ void makeAuthority(const std::string& folder, const std::string& prefix, const s
         name + "' -addext 'basicConstraints=critical,CA:TRUE' -addext 'keyUsage=critical,keyCertSign,cRLSign'");
 }
 
+// libcurl takes proxies from the environment: a test's requests must reach its server directly and
+// never leave the machine through a proxy. Tests request only from servers, made before their clients.
+void ignoreProxyEnvironment()
+{
+    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        unsetenv(name);
+}
+
 const char* reason(int status)
 {
     switch (status) {
@@ -135,6 +143,7 @@ struct HttpsTestServer::Impl {
 HttpsTestServer::HttpsTestServer(Handler handler, ServerIdentity identity) : m_impl(new Impl)
 {
     std::signal(SIGPIPE, SIG_IGN);
+    ignoreProxyEnvironment();
     const TestCertificates& certificates = TestCertificates::get();
     Impl& s = *m_impl;
     s.handler = std::move(handler);
