@@ -120,6 +120,41 @@ TEST(Audio, EveryLayoutProcesses)
     }
 }
 
+// With bypass on the output is the input delayed by the latency: a kernel that keeps its history
+// continues the delayed signal, a reset one starts again with the latency's zeros.
+TEST(Audio, SameSetupKeepsTheKernelsAndSecondActivationResetsThem)
+{
+    TestHost::Instance instance(module());
+    instance.start(44100.0, 256);
+    const unsigned latency = instance.processor()->getLatencySamples();
+    ASSERT_EQ(77u, latency);
+    ParameterChanges bypass;
+    bypass.add(kBypassId, 1.0);
+    const auto in = signal<float>(2, 3 * 256, 0);
+    auto block = [&](unsigned b, ParameterChanges* changes) {
+        std::vector<std::vector<float>> input(2), output(2, std::vector<float>(256, 7.0f));
+        for (unsigned c = 0; c < 2; ++c)
+            input[c].assign(in[c].begin() + b * 256, in[c].begin() + (b + 1) * 256);
+        EXPECT_EQ(kResultOk, instance.process(input, output, changes, nullptr));
+        return output;
+    };
+    block(0, &bypass);
+
+    ProcessSetup same{kRealtime, kSample32, 256, 44100.0};
+    ASSERT_EQ(kResultOk, instance.processor()->setupProcessing(same));
+    auto out = block(1, nullptr);
+    for (unsigned c = 0; c < 2; ++c)
+        for (unsigned i = 0; i < 256; ++i)
+            ASSERT_EQ(in[c][256 + i - latency], out[c][i]) << "after setup, channel " << c << " sample " << i;
+
+    ASSERT_EQ(kResultOk, instance.component()->setActive(true));
+    out = block(2, nullptr);
+    for (unsigned c = 0; c < 2; ++c)
+        for (unsigned i = 0; i < 256; ++i)
+            ASSERT_EQ(i < latency ? 0.0f : in[c][512 + i - latency], out[c][i])
+                << "after activation, channel " << c << " sample " << i;
+}
+
 TEST(Audio, MetersLeaveAsOutputParameterChanges)
 {
     for (bool stereo : {false, true}) {

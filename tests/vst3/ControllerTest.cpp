@@ -92,6 +92,14 @@ TEST_F(ControllerTest, ProgramSwitchEchoesTheNewProgramToTheHost)
     EXPECT_EQ((std::vector<ParamID>{0, 1, 2, 3, program}), ids);
     EXPECT_DOUBLE_EQ(0.5, handler.performed().back().value);
 
+    // The top of the program range names no program: nothing switches and the host hears nothing.
+    for (double top : {1.0, 0.999}) {
+        handler.clear();
+        EXPECT_EQ(kResultOk, controller->setParamNormalized(program, top));
+        EXPECT_EQ(8u, self().currentProgram()) << top;
+        EXPECT_TRUE(handler.events().empty()) << top;
+    }
+
     handler.clear();
     self().selectProgram(8);
     EXPECT_TRUE(handler.events().empty());

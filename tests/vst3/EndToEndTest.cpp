@@ -190,6 +190,15 @@ TEST_F(InstanceTest, BusesSampleSizesAndLatency)
     ASSERT_EQ(kResultTrue, instance->component()->getBusInfo(kAudio, kInput, 0, info));
     EXPECT_EQ("Mono In", ascii(info.name));
     EXPECT_EQ(1, info.channelCount);
+    // A refused arrangement leaves stereo buses, also when the buses were mono before.
+    EXPECT_EQ(kResultFalse, processor->setBusArrangements(&surround, 1, &surround, 1));
+    ASSERT_EQ(kResultTrue, instance->component()->getBusInfo(kAudio, kInput, 0, info));
+    EXPECT_EQ("Stereo In", ascii(info.name));
+    EXPECT_EQ(2, info.channelCount);
+    EXPECT_EQ(kResultOk, processor->setBusArrangements(&mono, 1, &mono, 1));
+    EXPECT_EQ(kResultFalse, processor->setBusArrangements(&mono, 1, stereo, 1));
+    ASSERT_EQ(kResultTrue, instance->component()->getBusInfo(kAudio, kOutput, 0, info));
+    EXPECT_EQ(2, info.channelCount);
     EXPECT_EQ(kResultOk, processor->setBusArrangements(stereo, 1, stereo, 1));
     ASSERT_EQ(kResultTrue, instance->component()->getBusInfo(kAudio, kOutput, 0, info));
     EXPECT_EQ("Stereo Out", ascii(info.name));
