@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "effect/dsp/BuildNamespace.h"
+
 namespace Brevane {
+inline namespace BREVANE_DSP_BUILD {
 
 // Reproducible noise at -6 dBFS.
 template <class T>
@@ -30,4 +33,5 @@ inline void setSampleCounters(benchmark::State& state, uint32_t frames, float ra
     state.counters["realtime"] = benchmark::Counter(samples / rate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+}
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effect/dsp/AlignedBuffer.h"
+#include "effect/dsp/BuildNamespace.h"
 #include "effect/dsp/Downsampler.h"
 #include "effect/dsp/FirTaps.h"
 #include "effect/dsp/ReferenceFir.h"
@@ -19,6 +20,7 @@
 #include "effect/tables/RateClass.h"
 
 namespace Brevane {
+inline namespace BREVANE_DSP_BUILD {
 
 // The series path's taps for one rate class: up k, up next(k), down next(k), down k.
 template <class T>
@@ -180,4 +182,5 @@ private:
     T m_input_peak = 0, m_output_peak = 0;
 };
 
+}
 }

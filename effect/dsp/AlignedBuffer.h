@@ -10,7 +10,10 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "effect/dsp/BuildNamespace.h"
+
 namespace Brevane {
+inline namespace BREVANE_DSP_BUILD {
 
 namespace Util {
 
@@ -120,4 +123,5 @@ private:
     T* m_data;
 };
 
+}
 }

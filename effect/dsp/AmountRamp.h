@@ -10,8 +10,10 @@
 
 #include "effect/dsp/AlignedBuffer.h"
 #include "effect/dsp/BuildArithmetic.h"
+#include "effect/dsp/BuildNamespace.h"
 
 namespace Brevane {
+inline namespace BREVANE_DSP_BUILD {
 
 // Amounts the stages use lie in 0..1; anything else (a host or state slipping past the parameter range,
 // or NaN, counted as 0) is clamped so that gain-table indices stay in range.
@@ -97,4 +99,5 @@ private:
     bool m_static = true;
 };
 
+}
 }

@@ -6,8 +6,10 @@
 #include <cmath>
 
 #include "effect/dsp/BuildArithmetic.h"
+#include "effect/dsp/BuildNamespace.h"
 
 namespace Brevane {
+inline namespace BREVANE_DSP_BUILD {
 
 template <class T, MachineAcceleration N>
 T gainFromDecibels(double decibels)
@@ -16,4 +18,5 @@ T gainFromDecibels(double decibels)
     return storeControl<T, N>(std::pow(10.0, exponent));
 }
 
+}
 }

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "effect/dsp/BuildNamespace.h"
 #include "effect/dsp/MachineAcceleration.h"
 
 namespace Brevane {
+inline namespace BREVANE_DSP_BUILD {
 
 // The highest build the current translation unit's flags allow.
 #if defined(__SSE3__)
@@ -72,4 +74,5 @@ inline T storeControl(ControlWide<N> value)
         return static_cast<T>(value);
 }
 
+}
 }

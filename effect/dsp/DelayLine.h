@@ -7,9 +7,11 @@
 #include <cstdint>
 
 #include "effect/dsp/AlignedBuffer.h"
+#include "effect/dsp/BuildNamespace.h"
 #include "effect/dsp/VectorOps.h"
 
 namespace Brevane {
+inline namespace BREVANE_DSP_BUILD {
 
 template <class T, MachineAcceleration N>
 class DelayLine {
@@ -46,4 +48,5 @@ private:
     AlignedBuffer<T> m_history;
 };
 
+}
 }

@@ -8,11 +8,13 @@
 #include <memory>
 
 #include "effect/dsp/AlignedBuffer.h"
+#include "effect/dsp/BuildNamespace.h"
 #include "effect/dsp/Fir.h"
 #include "effect/dsp/FirTaps.h"
 #include "effect/dsp/VectorOps.h"
 
 namespace Brevane {
+inline namespace BREVANE_DSP_BUILD {
 
 template <class T, MachineAcceleration N>
 class Downsampler {
@@ -79,4 +81,5 @@ private:
     std::unique_ptr<Step> m_second;
 };
 
+}
 }

@@ -8,8 +8,10 @@
 #include <type_traits>
 
 #include "effect/dsp/BuildArithmetic.h"
+#include "effect/dsp/BuildNamespace.h"
 
 namespace Brevane {
+inline namespace BREVANE_DSP_BUILD {
 
 template <class T, MachineAcceleration N>
 using FadeRunningValue = std::conditional_t<BuildArithmetic<T, N>::kExtended, long double, T>;
@@ -21,4 +23,5 @@ inline uint32_t fadeLength(float seconds, float sampleRate)
     return length >= 1.0f ? uint32_t(length) : 1u;
 }
 
+}
 }

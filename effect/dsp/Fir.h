@@ -10,12 +10,14 @@
 
 #include "effect/dsp/AlignedBuffer.h"
 #include "effect/dsp/BuildArithmetic.h"
+#include "effect/dsp/BuildNamespace.h"
 #include "effect/dsp/FirTaps.h"
 #include "effect/dsp/ReferenceFir.h"
 #include "effect/dsp/SimdGroup.h"
 #include "effect/dsp/StuffedTaps.h"
 
 namespace Brevane {
+inline namespace BREVANE_DSP_BUILD {
 
 template <class T, MachineAcceleration N>
 struct Fir {
@@ -47,7 +49,7 @@ struct Fir {
     static void interpolateStuffed(View dst, Source hist, const FirTaps<T>& taps, const StuffedTaps<T>& stuffed)
     {
         assert(hist.count >= taps.count() && dst.count == hist.count - taps.count());
-        if constexpr (Arithmetic::kVector) {
+        if constexpr (Arithmetic::kVector && kWidth == 2) {
             if (stuffed.usable() && (reinterpret_cast<uintptr_t>(hist.data) & 15) == 0 && dst.count > 0) {
                 dst.data[0] = dot(hist.data, taps);
                 const View rest = dst.sub(1, dst.count - 1);
@@ -57,6 +59,22 @@ struct Fir {
         }
         interpolate(dst, hist, taps);
     }
+
+    // Whether interpolateSamples is available: float groups, and then for taps whose StuffedTaps are usable.
+    static constexpr bool kReadsSamples = Arithmetic::kVector && FirTaps<T>::kCopies == 4;
+
+    // interpolateStuffed for the history that the samples stuffed with zeros would make (samples[s] =
+    // hist[2s], from the step's aligned start), read from the samples themselves: the same values, without
+    // forming the stuffed history. samples.count >= (dst.count + L) / 2.
+    static void interpolateSamples(View dst, Source samples, const FirTaps<T>& taps, const StuffedTaps<T>& stuffed)
+    {
+        static_assert(kReadsSamples, "float groups only");
+        assert(stuffed.usable() && 2 * uint64_t(samples.count) >= uint64_t(dst.count) + taps.count());
+        const uint32_t done = interpolateSampleBatches(dst, samples.data, taps.count(), stuffed);
+        for (uint32_t p = done; p < dst.count; ++p)
+            dst.data[p] = sampleDot(samples.data, p, taps);
+    }
+
     // dst[i] = sum over j < L of hist[2i + j] * h[j]; dst.count = (hist.count - L) / 2.
     static void decimate(View dst, Source hist, const FirTaps<T>& taps)
     {
@@ -114,11 +132,103 @@ private:
         return s;
     }
 
-    // Float: batches of sixteen outputs whose windows start 3, 2, 1, 0 elements before four consecutive group
-    // boundaries; the two nonzero lanes of each output's groups share one load of the history and the
-    // head, lane additions and tail go in vector registers. window points at the first
-    // output's window, 3 elements before a boundary. Double: batches of four pairs starting 1 and 0 elements
-    // before a boundary; window 1 element before one. Answers how many outputs it computed.
+    // Float up step from the step's input samples x (hist[2s] = x[s]): eight outputs 8R .. 8R + 7 per
+    // pair, two pairs at a time. Each phase r = p % 4 keeps the lane sums l0 and l2 of two outputs in one
+    // register (the stuffed zeros' lanes are +0), so every load of x feeds four products and no shuffle
+    // is needed; the lane sums then add pairwise into the outputs in their order (l0 + l2 is every
+    // build's lane order once the zero lanes are gone), between the head and tail products.
+    // Answers how many outputs it computed.
+    static uint32_t interpolateSampleBatches(View dst, const T* x, uint32_t L, const StuffedTaps<T>& stuffed)
+    {
+        const uint32_t quads = dst.count / 16;
+        for (uint32_t b = 0; b < quads; ++b)
+            interpolateSamplePairs<2>(dst.data + 16 * b, x + 8 * b, L, stuffed);
+        uint32_t done = 16 * quads;
+        if (dst.count - done >= 8) {
+            interpolateSamplePairs<1>(dst.data + done, x + done / 2, L, stuffed);
+            done += 8;
+        }
+        return done;
+    }
+
+    template <uint32_t P>
+    static void interpolateSamplePairs(T* out, const T* x, uint32_t L, const StuffedTaps<T>& stuffed)
+    {
+        using Vec = typename Group::Vec;
+        const uint32_t groups = stuffed.groups();
+        const T* t = stuffed.groupTaps();
+        Vec a[P][4];
+        for (uint32_t p = 0; p < P; ++p) {
+            a[p][0] = Group::add(Group::zero(), Group::multiply(Group::loadUnaligned(x + 4 * p), Group::load(t)));
+            a[p][1] = a[p][2] = a[p][3] = Group::zero();
+        }
+        for (uint32_t k = 1; k < groups; ++k) {
+            const T* tk = t + 16 * k;
+            const Vec t0 = Group::load(tk), t1 = Group::load(tk + 4), t2 = Group::load(tk + 8),
+                      t3 = Group::load(tk + 12);
+            for (uint32_t p = 0; p < P; ++p) {
+                const Vec v = Group::loadUnaligned(x + 4 * p + 2 * k);
+                a[p][0] = Group::add(a[p][0], Group::multiply(v, t0));
+                a[p][1] = Group::add(a[p][1], Group::multiply(v, t1));
+                a[p][2] = Group::add(a[p][2], Group::multiply(v, t2));
+                a[p][3] = Group::add(a[p][3], Group::multiply(v, t3));
+            }
+        }
+        // Head and tail products in the layout of the pairwise lane sums, whose lanes are the outputs
+        // (0, 4, 1, 5) and (2, 6, 3, 7) of the pair: the first group of x holds the head samples of both
+        // halves in lanes 1 and 3, the group at L / 2 their tail samples.
+        const T* edge = stuffed.edgeTaps();
+        const Vec head01 = Group::load(edge), head23 = Group::load(edge + 4), tail01 = Group::load(edge + 8),
+                  tail23 = Group::load(edge + 12), far23 = Group::load(edge + 16);
+        const uint32_t half = L / 2;
+        for (uint32_t p = 0; p < P; ++p) {
+            const Vec first = Group::loadUnaligned(x + 4 * p);
+            const Vec last = Group::loadUnaligned(x + 4 * p + half);
+            const Vec heads = Group::oddLanes(first, first);
+            const Vec tails = Group::evenLanes(last, last);
+            const Vec fars = Group::oddLanes(last, last);
+            // The head sum goes first in each output; with the lane sums, which are never -0, the order
+            // of this one addition does not matter.
+            Vec c01 = Group::add(Group::multiply(heads, head01), Group::addPairs(a[p][0], a[p][1]));
+            Vec c23 = Group::add(Group::multiply(heads, head23), Group::addPairs(a[p][2], a[p][3]));
+            c01 = Group::add(c01, Group::multiply(tails, tail01));
+            c23 = Group::add(c23, Group::multiply(tails, tail23));
+            c23 = Group::add(c23, Group::multiply(fars, far23));
+            Group::storeUnaligned(out + 8 * p, Group::evenLanes(c01, c23));
+            Group::storeUnaligned(out + 8 * p + 4, Group::oddLanes(c01, c23));
+        }
+    }
+
+    // One output of interpolateSampleBatches, alone: output p = 4q + r with the head and tail products its
+    // phase has (the others would add a +0 to a sum that is never -0).
+    static T sampleDot(const T* x, uint32_t p, const FirTaps<T>& taps)
+    {
+        const uint32_t L = taps.count();
+        const T* h = taps.copy(0);
+        const uint32_t r = p % 4, m = (4 - r) % 4, q = p / 4;
+        const uint32_t groups = r == 0 ? L / 4 : L / 4 - 1;
+        const T* y = x + (p + m) / 2;
+        T l0 = 0, l2 = 0;
+        for (uint32_t g = 0; g < groups; ++g) {
+            l0 = l0 + y[2 * g] * h[m + 4 * g];
+            l2 = l2 + y[2 * g + 1] * h[m + 4 * g + 2];
+        }
+        const T* tail = x + 2 * q + L / 2;
+        T s = 0;
+        if (r == 1 || r == 2)
+            s = s + x[2 * q + 1] * h[r == 1 ? 1 : 0];
+        s = s + (l0 + l2);
+        if (r == 1)
+            s = s + tail[0] * h[L - 1];
+        else if (r == 2)
+            s = s + tail[0] * h[L - 2];
+        else if (r == 3)
+            s = (s + tail[0] * h[L - 3]) + tail[1] * h[L - 1];
+        return s;
+    }
+
+    // Double: batches of four pairs of outputs starting 1 and 0 elements before a boundary; window 1
+    // element before one. Answers how many outputs it computed.
     static uint32_t interpolateStuffedBatches(View dst, const T* window, const FirTaps<T>& taps,
                                               const StuffedTaps<T>& stuffed)
     {
@@ -126,67 +236,29 @@ private:
         const uint32_t groups = stuffed.groups();
         const T* t = stuffed.groupTaps();
         const T* edge = stuffed.edgeTaps();
-        constexpr uint32_t kOutputs = kWidth == 4 ? 16 : 8;
+        constexpr uint32_t kOutputs = 8;
         const uint32_t batches = dst.count / kOutputs;
         for (uint32_t b = 0; b < batches; ++b) {
-            if constexpr (kWidth == 4) {
-                // Four boundaries, four outputs each: eight independent lane-pair sums.
-                const T* x = window + kOutputs * b + 3;
-                auto a0 = Group::zero(), a1 = Group::zero(), a2 = Group::zero(), a3 = Group::zero();
-                auto a4 = Group::zero(), a5 = Group::zero(), a6 = Group::zero(), a7 = Group::zero();
-                for (uint32_t g = 0; g < groups; ++g) {
-                    const auto tNear = Group::load(t + 8 * g);
-                    const auto tFar = Group::load(t + 8 * g + 4);
-                    const auto e0 = Group::evenLanesTwice(Group::load(x + 4 * g));
-                    const auto e1 = Group::evenLanesTwice(Group::load(x + 4 + 4 * g));
-                    const auto e2 = Group::evenLanesTwice(Group::load(x + 8 + 4 * g));
-                    const auto e3 = Group::evenLanesTwice(Group::load(x + 12 + 4 * g));
-                    a0 = Group::add(a0, Group::multiply(e0, tNear));
-                    a1 = Group::add(a1, Group::multiply(e0, tFar));
-                    a2 = Group::add(a2, Group::multiply(e1, tNear));
-                    a3 = Group::add(a3, Group::multiply(e1, tFar));
-                    a4 = Group::add(a4, Group::multiply(e2, tNear));
-                    a5 = Group::add(a5, Group::multiply(e2, tFar));
-                    a6 = Group::add(a6, Group::multiply(e3, tNear));
-                    a7 = Group::add(a7, Group::multiply(e3, tFar));
-                }
-                const auto head = Group::load(edge);
-                const auto tailNear = Group::load(edge + 4);
-                const auto tailFar = Group::load(edge + 8);
-                auto finish = [&](uint32_t k, auto near, auto far) {
-                    const T* y = x + 4 * k;
-                    auto s = Group::add(Group::zero(), Group::multiply(Group::spreadFrom(y - 2), head));
-                    s = Group::add(s, Group::addPairs(near, far));
-                    s = Group::add(s, Group::multiply(Group::spreadFrom(y + L - 4), tailNear));
-                    s = Group::add(s, Group::multiply(Group::spreadFrom(y + L - 2), tailFar));
-                    Group::storeUnaligned(dst.data + kOutputs * b + 4 * k, s);
-                };
-                finish(0, a0, a1);
-                finish(1, a2, a3);
-                finish(2, a4, a5);
-                finish(3, a6, a7);
-            } else {
-                const T* x = window + kOutputs * b + 1;
-                auto a0 = Group::zero(), a1 = Group::zero(), a2 = Group::zero(), a3 = Group::zero();
-                for (uint32_t g = 0; g < groups; ++g) {
-                    const auto c = Group::load(t + 2 * g);
-                    a0 = Group::add(a0, Group::multiply(Group::spreadFrom(x + 2 * g), c));
-                    a1 = Group::add(a1, Group::multiply(Group::spreadFrom(x + 2 + 2 * g), c));
-                    a2 = Group::add(a2, Group::multiply(Group::spreadFrom(x + 4 + 2 * g), c));
-                    a3 = Group::add(a3, Group::multiply(Group::spreadFrom(x + 6 + 2 * g), c));
-                }
-                const auto tail = Group::load(edge);
-                // The m = 1 output's head product meets a stuffed zero; the lane sum of the zeros is +0.
-                auto finish = [&](auto lanes, uint32_t k) {
-                    const auto s = Group::add(Group::zero(), lanes);
-                    Group::storeUnaligned(dst.data + kOutputs * b + 2 * k,
-                                          Group::add(s, Group::multiply(Group::spreadFrom(x + 2 * k + L - 2), tail)));
-                };
-                finish(a0, 0);
-                finish(a1, 1);
-                finish(a2, 2);
-                finish(a3, 3);
+            const T* x = window + kOutputs * b + 1;
+            auto a0 = Group::zero(), a1 = Group::zero(), a2 = Group::zero(), a3 = Group::zero();
+            for (uint32_t g = 0; g < groups; ++g) {
+                const auto c = Group::load(t + 2 * g);
+                a0 = Group::add(a0, Group::multiply(Group::spreadFrom(x + 2 * g), c));
+                a1 = Group::add(a1, Group::multiply(Group::spreadFrom(x + 2 + 2 * g), c));
+                a2 = Group::add(a2, Group::multiply(Group::spreadFrom(x + 4 + 2 * g), c));
+                a3 = Group::add(a3, Group::multiply(Group::spreadFrom(x + 6 + 2 * g), c));
             }
+            const auto tail = Group::load(edge);
+            // The m = 1 output's head product meets a stuffed zero; the lane sum of the zeros is +0.
+            auto finish = [&](auto lanes, uint32_t k) {
+                const auto s = Group::add(Group::zero(), lanes);
+                Group::storeUnaligned(dst.data + kOutputs * b + 2 * k,
+                                      Group::add(s, Group::multiply(Group::spreadFrom(x + 2 * k + L - 2), tail)));
+            };
+            finish(a0, 0);
+            finish(a1, 1);
+            finish(a2, 2);
+            finish(a3, 3);
         }
         return batches * kOutputs;
     }
@@ -203,6 +275,8 @@ private:
         const T* h = taps.copy(0);
         const T* c0 = taps.copy(0);
         const T* c2 = taps.copy(2);
+        const auto h0 = Group::spread(h[0]), h1 = Group::spread(h[1]), hL2 = Group::spread(h[L - 2]),
+                   hL1 = Group::spread(h[L - 1]);
         const uint32_t batches = dst.count / kOutputs;
         for (uint32_t b = 0; b < batches; ++b) {
             const T* x = window + 2 * kOutputs * b + 2;
@@ -231,20 +305,22 @@ private:
             l3 = Group::add(l3, Group::multiply(Group::load(x + 4 + 4 * g), t0));
             l5 = Group::add(l5, Group::multiply(Group::load(x + 8 + 4 * g), t0));
             l7 = Group::add(l7, Group::multiply(Group::load(x + 12 + 4 * g), t0));
-            alignas(16) T sums[kOutputs];
-            Group::store(sums, Group::addLanes4(l0, l1, l2, l3));
-            Group::store(sums + 4, Group::addLanes4(l4, l5, l6, l7));
+            // Outputs 0, 2, 4, 6 (windows 2 before a boundary): head, lane sums and tail side by side,
+            // their first and last two samples gathered from the aligned groups around them.
+            const auto headPairs = Group::interleaveHigh(Group::load(x - 4), Group::load(x));
+            const auto headPairs2 = Group::interleaveHigh(Group::load(x + 4), Group::load(x + 8));
+            const auto tailPairs = Group::interleaveLow(Group::load(x + L - 4), Group::load(x + L));
+            const auto tailPairs2 = Group::interleaveLow(Group::load(x + L + 4), Group::load(x + L + 8));
+            auto early = Group::add(Group::zero(), Group::multiply(Group::lowHalves(headPairs, headPairs2), h0));
+            early = Group::add(early, Group::multiply(Group::highHalves(headPairs, headPairs2), h1));
+            early = Group::add(early, Group::addLanes4(l0, l2, l4, l6));
+            early = Group::add(early, Group::multiply(Group::lowHalves(tailPairs, tailPairs2), hL2));
+            early = Group::add(early, Group::multiply(Group::highHalves(tailPairs, tailPairs2), hL1));
+            // Outputs 1, 3, 5, 7 (windows on a boundary): the lane sums alone.
+            const auto onBoundary = Group::add(Group::zero(), Group::addLanes4(l1, l3, l5, l7));
             T* out = dst.data + kOutputs * b;
-            for (uint32_t k = 0; k < kOutputs; k += 2) {
-                const T* w = x + 2 * k - 2;
-                T s = 0;
-                s = s + w[0] * h[0];
-                s = s + w[1] * h[1];
-                s = s + sums[k];
-                s = s + w[L - 2] * h[L - 2];
-                out[k] = s + w[L - 1] * h[L - 1];
-                out[k + 1] = T(0) + sums[k + 1];
-            }
+            Group::storeUnaligned(out, Group::interleaveLow(early, onBoundary));
+            Group::storeUnaligned(out + 4, Group::interleaveHigh(early, onBoundary));
         }
         return batches * kOutputs;
     }
@@ -313,4 +389,5 @@ private:
     }
 };
 
+}
 }

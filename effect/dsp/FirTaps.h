@@ -9,8 +9,10 @@
 #include <stdexcept>
 
 #include "effect/dsp/AlignedBuffer.h"
+#include "effect/dsp/BuildNamespace.h"
 
 namespace Brevane {
+inline namespace BREVANE_DSP_BUILD {
 
 template <class T>
 class FirTaps {
@@ -56,4 +58,5 @@ private:
     uint32_t m_count;
 };
 
+}
 }

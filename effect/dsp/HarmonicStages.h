@@ -13,10 +13,12 @@
 #include "effect/dsp/AlignedBuffer.h"
 #include "effect/dsp/AmountRamp.h"
 #include "effect/dsp/BuildArithmetic.h"
+#include "effect/dsp/BuildNamespace.h"
 #include "effect/dsp/VectorOps.h"
 #include "effect/tables/GainTables.h"
 
 namespace Brevane {
+inline namespace BREVANE_DSP_BUILD {
 
 template <class T, MachineAcceleration N>
 class HarmonicStages {
@@ -50,6 +52,20 @@ public:
     // clipUnit, addSecondHarmonic, applySerialSecondGain, addThirdHarmonic, applySerialThirdGain.
     void processSerial(View x, const Ramp& second, const Ramp& third)
     {
+        if constexpr (Arithmetic::kVector) {
+            // Amounts standing still: the five stages in one pass, each element taking the same
+            // operations in the same order as through the separate stages.
+            if (second.isStatic() && third.isStatic()) {
+                const T a = second.target();
+                const T b = third.target();
+                const T quarterA = Arithmetic::multiply(T(0.25), a);
+                if (b == T(0))
+                    serialPass<false>(x, a, quarterA, serialSecondGain(a), b, serialThirdGain(b));
+                else
+                    serialPass<true>(x, a, quarterA, serialSecondGain(a), b, serialThirdGain(b));
+                return;
+            }
+        }
         Ops::clipUnit(x);
         addSecondHarmonic(x, second);
         applySerialSecondGain(x, second);
@@ -59,6 +75,15 @@ public:
     // clipUnit, addParallelHarmonics, applyParallelGain.
     void processParallel(View x, const Ramp& second, const Ramp& third)
     {
+        if constexpr (Arithmetic::kVector) {
+            if (second.isStatic() && third.isStatic()) {
+                const T a = second.target();
+                const T b = third.target();
+                parallelPass(x, a, Arithmetic::multiply(T(0.25), a), Arithmetic::multiply(T(0.25), b),
+                             parallelGain(a, b));
+                return;
+            }
+        }
         Ops::clipUnit(x);
         addParallelHarmonics(x, second, third);
         applyParallelGain(x, second, third);
@@ -82,15 +107,7 @@ public:
         T& key = m_keys[kSerialSecondKey];
         AlignedBuffer<T>& gain = m_gain[kSerialSecondGain];
         if (second.isStatic()) {
-            if (key != second.target()) {
-                key = second.target();
-                // The x87 builds divide the unrounded 1 + a/2; the others round it to T first.
-                if constexpr (Arithmetic::kExtended)
-                    gain[0] = Arithmetic::store(1.0L / ((long double)key * 0.5L + 1.0L));
-                else
-                    gain[0] = T(1) / (key * T(0.5) + T(1));
-            }
-            Ops::scale(x, gain[0]);
+            Ops::scale(x, serialSecondGain(second.target()));
             return;
         }
         const View g = gain.view(x.count);
@@ -125,11 +142,7 @@ public:
         T& key = m_keys[kSerialThirdKey];
         AlignedBuffer<T>& gain = m_gain[kSerialThirdGain];
         if (third.isStatic()) {
-            if (key != third.target()) {
-                key = third.target();
-                gain[0] = thirdGainAt(key);
-            }
-            Ops::scale(x, gain[0]);
+            Ops::scale(x, serialThirdGain(third.target()));
             return;
         }
         const BufferView<const T> b = amounts(third, x);
@@ -170,12 +183,7 @@ public:
         T& keyB = m_keys[kParallelThirdKey];
         AlignedBuffer<T>& gain = m_gain[kParallelGain];
         if (second.isStatic() && third.isStatic()) {
-            if (keyA != second.target() || keyB != third.target()) {
-                keyA = second.target();
-                keyB = third.target();
-                gain[0] = harmonicGainAt(keyA, keyB);
-            }
-            Ops::scale(x, gain[0]);
+            Ops::scale(x, parallelGain(second.target(), third.target()));
             return;
         }
         for (uint32_t i = 0; i < x.count; ++i) {
@@ -207,6 +215,161 @@ private:
     static constexpr uint32_t kSerialSecondKey = 0, kParallelSecondKey = 1, kSerialThirdKey = 2,
                               kParallelThirdKey = 3;
     static constexpr uint32_t kParallelGain = 0, kSerialSecondGain = 1, kSerialThirdGain = 2;
+
+    // The cached gains for static amounts, computed when an amount differs from its key.
+    T serialSecondGain(T amount)
+    {
+        T& key = m_keys[kSerialSecondKey];
+        AlignedBuffer<T>& gain = m_gain[kSerialSecondGain];
+        if (key != amount) {
+            key = amount;
+            // The x87 builds divide the unrounded 1 + a/2; the others round it to T first.
+            if constexpr (Arithmetic::kExtended)
+                gain[0] = Arithmetic::store(1.0L / ((long double)key * 0.5L + 1.0L));
+            else
+                gain[0] = T(1) / (key * T(0.5) + T(1));
+        }
+        return gain[0];
+    }
+    T serialThirdGain(T amount)
+    {
+        T& key = m_keys[kSerialThirdKey];
+        AlignedBuffer<T>& gain = m_gain[kSerialThirdGain];
+        if (key != amount) {
+            key = amount;
+            gain[0] = thirdGainAt(key);
+        }
+        return gain[0];
+    }
+    T parallelGain(T a, T b)
+    {
+        T& keyA = m_keys[kParallelSecondKey];
+        T& keyB = m_keys[kParallelThirdKey];
+        AlignedBuffer<T>& gain = m_gain[kParallelGain];
+        if (keyA != a || keyB != b) {
+            keyA = a;
+            keyB = b;
+            gain[0] = harmonicGainAt(a, b);
+        }
+        return gain[0];
+    }
+
+    // Every element of x through scalar (the elements before the first 16-byte boundary and after the
+    // last whole group) or grouped (the whole groups): the same operations in the same order, which in
+    // the vector builds give every element the same value either way.
+    template <class Scalar, class Grouped>
+    static void onePass(View x, Scalar scalar, Grouped grouped)
+    {
+        using Group = SimdGroup<T, N>;
+        const uint32_t offset = uint32_t(reinterpret_cast<uintptr_t>(x.data) & 15) / sizeof(T);
+        const uint32_t head = std::min(x.count, (Group::kWidth - offset) % Group::kWidth);
+        uint32_t i = 0;
+        for (; i < head; ++i)
+            x.data[i] = scalar(x.data[i]);
+        for (; i + Group::kWidth <= x.count; i += Group::kWidth)
+            Group::store(x.data + i, grouped(Group::load(x.data + i)));
+        for (; i < x.count; ++i)
+            x.data[i] = scalar(x.data[i]);
+    }
+
+    // The series stages with static amounts a and b: clipUnit, addSecondHarmonic, applySerialSecondGain,
+    // addThirdHarmonic (when b is not 0), applySerialThirdGain.
+    template <bool kThird>
+    static void serialPass(View x, T a, T quarterA, T secondGain, T b, T thirdGain)
+    {
+        using Group = SimdGroup<T, N>;
+        using Vec = typename Group::Vec;
+        auto scalar = [=](T v) {
+            v = v < T(1) ? (v > T(-1) ? v : T(-1)) : T(1);
+            T t = v * v;
+            t = t * T(2);
+            t = t - T(1);
+            t = t * T(0.25);
+            t = t * a;
+            t = t + quarterA;
+            v = v + t;
+            v = v * secondGain;
+            if constexpr (kThird) {
+                t = v * v;
+                t = t * T(-4);
+                t = t + T(3);
+                t = t * v;
+                t = t * T(0.25);
+                t = t * b;
+                v = v + t;
+            }
+            return v * thirdGain;
+        };
+        const Vec av = Group::spread(a), quarterAv = Group::spread(quarterA), g2 = Group::spread(secondGain),
+                  bv = Group::spread(b), g3 = Group::spread(thirdGain), two = Group::spread(T(2)),
+                  one = Group::spread(T(1)), quarter = Group::spread(T(0.25)), minusFour = Group::spread(T(-4)),
+                  three = Group::spread(T(3));
+        auto grouped = [=](Vec v) {
+            v = Group::clipUnit(v);
+            Vec t = Group::multiply(v, v);
+            t = Group::multiply(t, two);
+            t = Group::subtract(t, one);
+            t = Group::multiply(t, quarter);
+            t = Group::multiply(t, av);
+            t = Group::add(t, quarterAv);
+            v = Group::add(v, t);
+            v = Group::multiply(v, g2);
+            if constexpr (kThird) {
+                t = Group::multiply(v, v);
+                t = Group::multiply(t, minusFour);
+                t = Group::add(t, three);
+                t = Group::multiply(t, v);
+                t = Group::multiply(t, quarter);
+                t = Group::multiply(t, bv);
+                v = Group::add(v, t);
+            }
+            return Group::multiply(v, g3);
+        };
+        onePass(x, scalar, grouped);
+    }
+
+    // The parallel stages with static amounts: clipUnit, addParallelHarmonics, applyParallelGain.
+    static void parallelPass(View x, T a, T quarterA, T quarterB, T gain)
+    {
+        using Group = SimdGroup<T, N>;
+        using Vec = typename Group::Vec;
+        auto scalar = [=](T x) {
+            x = x < T(1) ? (x > T(-1) ? x : T(-1)) : T(1);
+            T v = x * x;
+            v = v * T(2);
+            T p = v - T(1);
+            p = p * T(0.25);
+            p = p * a;
+            p = p + quarterA;
+            T q = v * T(-2);
+            q = q + T(3);
+            q = q * x;
+            q = q * quarterB;
+            x = x + p;
+            x = x + q;
+            return x * gain;
+        };
+        const Vec av = Group::spread(a), quarterAv = Group::spread(quarterA), quarterBv = Group::spread(quarterB),
+                  gv = Group::spread(gain), two = Group::spread(T(2)), one = Group::spread(T(1)),
+                  quarter = Group::spread(T(0.25)), minusTwo = Group::spread(T(-2)), three = Group::spread(T(3));
+        auto grouped = [=](Vec x) {
+            x = Group::clipUnit(x);
+            Vec v = Group::multiply(x, x);
+            v = Group::multiply(v, two);
+            Vec p = Group::subtract(v, one);
+            p = Group::multiply(p, quarter);
+            p = Group::multiply(p, av);
+            p = Group::add(p, quarterAv);
+            Vec q = Group::multiply(v, minusTwo);
+            q = Group::add(q, three);
+            q = Group::multiply(q, x);
+            q = Group::multiply(q, quarterBv);
+            x = Group::add(x, p);
+            x = Group::add(x, q);
+            return Group::multiply(x, gv);
+        };
+        onePass(x, scalar, grouped);
+    }
 
     View scratch(uint32_t i, View x)
     {
@@ -271,4 +434,5 @@ private:
     AlignedBuffer<T> m_gain[3];
 };
 
+}
 }

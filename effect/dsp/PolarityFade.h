@@ -8,10 +8,12 @@
 #include <cstdint>
 
 #include "effect/dsp/AlignedBuffer.h"
+#include "effect/dsp/BuildNamespace.h"
 #include "effect/dsp/FadeTables.h"
 #include "effect/dsp/VectorOps.h"
 
 namespace Brevane {
+inline namespace BREVANE_DSP_BUILD {
 
 template <class T, MachineAcceleration N>
 class PolarityFade {
@@ -73,4 +75,5 @@ private:
     uint32_t m_midpoint;
 };
 
+}
 }

@@ -11,10 +11,12 @@
 
 #include "effect/dsp/AlignedBuffer.h"
 #include "effect/dsp/BuildArithmetic.h"
+#include "effect/dsp/BuildNamespace.h"
 #include "effect/dsp/FirTaps.h"
 #include "effect/dsp/MachineAcceleration.h"
 
 namespace Brevane {
+inline namespace BREVANE_DSP_BUILD {
 
 // Products from window[0] that come before the window's first 16-byte boundary (at most the tap count).
 template <class T>
@@ -98,4 +100,5 @@ void referenceFir(BufferView<T> dst, BufferView<const T> hist, const FirTaps<T>&
         dst.data[i] = referenceFirDot<T, N>(hist.data + size_t(i) * stride, taps);
 }
 
+}
 }

@@ -4,6 +4,7 @@
 // Only the builds whose flags the translation unit has are defined. Any thread; never throws.
 
 #include "effect/dsp/BuildArithmetic.h"
+#include "effect/dsp/BuildNamespace.h"
 
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -16,6 +17,7 @@
 #endif
 
 namespace Brevane {
+inline namespace BREVANE_DSP_BUILD {
 
 template <class T, MachineAcceleration N, class Enable = void>
 struct SimdGroup {
@@ -30,12 +32,20 @@ struct SimdGroup<float, N, std::enable_if_t<(N >= kMachineAccelerationSSE)>> {
     using Vec = __m128;
 
     static Vec load(const float* p) { return _mm_load_ps(p); }
+    static Vec loadUnaligned(const float* p) { return _mm_loadu_ps(p); }
     static void store(float* p, Vec v) { _mm_store_ps(p, v); }
     static void storeUnaligned(float* p, Vec v) { _mm_storeu_ps(p, v); }
     static Vec spread(float k) { return _mm_set1_ps(k); }
     static Vec spreadFrom(const float* p) { return _mm_load1_ps(p); }
-    // (v0, v2, v0, v2)
-    static Vec evenLanesTwice(Vec v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 0, 2, 0)); }
+    // (a0, b0, a1, b1) and (a2, b2, a3, b3)
+    static Vec interleaveLow(Vec a, Vec b) { return _mm_unpacklo_ps(a, b); }
+    static Vec interleaveHigh(Vec a, Vec b) { return _mm_unpackhi_ps(a, b); }
+    // (a0, a1, b0, b1) and (a2, a3, b2, b3)
+    static Vec lowHalves(Vec a, Vec b) { return _mm_movelh_ps(a, b); }
+    static Vec highHalves(Vec a, Vec b) { return _mm_movehl_ps(b, a); }
+    // (a0, a2, b0, b2) and (a1, a3, b1, b3)
+    static Vec evenLanes(Vec a, Vec b) { return _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)); }
+    static Vec oddLanes(Vec a, Vec b) { return _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)); }
     // (a0 + a1, a2 + a3, b0 + b1, b2 + b3)
     static Vec addPairs(Vec a, Vec b)
     {
@@ -50,14 +60,9 @@ struct SimdGroup<float, N, std::enable_if_t<(N >= kMachineAccelerationSSE)>> {
     static Vec subtract(Vec a, Vec b) { return _mm_sub_ps(a, b); }
     static Vec multiply(Vec a, Vec b) { return _mm_mul_ps(a, b); }
     static Vec approximateReciprocal(Vec a) { return _mm_rcp_ps(a); }
-    // 1 where x is not below 1 (NaN included), else at least -1.
-    static Vec clipUnit(Vec x)
-    {
-        const Vec one = _mm_set1_ps(1.0f);
-        const Vec below = _mm_cmplt_ps(x, one);
-        const Vec raised = _mm_max_ps(x, _mm_set1_ps(-1.0f));
-        return _mm_or_ps(_mm_and_ps(below, raised), _mm_andnot_ps(below, one));
-    }
+    // 1 where x is not below 1 (NaN included), else at least -1. MINPS and MAXPS answer their second
+    // operand when the first is NaN (or the two are equal), so a NaN becomes 1 and -0 stays.
+    static Vec clipUnit(Vec x) { return _mm_max_ps(_mm_min_ps(x, _mm_set1_ps(1.0f)), _mm_set1_ps(-1.0f)); }
     // The lane sums of a dot product added into one value in the build's order.
     static float addLanes(Vec l)
     {
@@ -113,13 +118,7 @@ struct SimdGroup<double, N, std::enable_if_t<(N >= kMachineAccelerationSSE2)>> {
     static Vec add(Vec a, Vec b) { return _mm_add_pd(a, b); }
     static Vec subtract(Vec a, Vec b) { return _mm_sub_pd(a, b); }
     static Vec multiply(Vec a, Vec b) { return _mm_mul_pd(a, b); }
-    static Vec clipUnit(Vec x)
-    {
-        const Vec one = _mm_set1_pd(1.0);
-        const Vec below = _mm_cmplt_pd(x, one);
-        const Vec raised = _mm_max_pd(x, _mm_set1_pd(-1.0));
-        return _mm_or_pd(_mm_and_pd(below, raised), _mm_andnot_pd(below, one));
-    }
+    static Vec clipUnit(Vec x) { return _mm_max_pd(_mm_min_pd(x, _mm_set1_pd(1.0)), _mm_set1_pd(-1.0)); }
     static double addLanes(Vec l)
     {
 #if defined(__SSE3__)
@@ -140,4 +139,5 @@ struct SimdGroup<double, N, std::enable_if_t<(N >= kMachineAccelerationSSE2)>> {
 };
 #endif
 
+}
 }

@@ -9,23 +9,25 @@
 #include <memory>
 
 #include "effect/dsp/AlignedBuffer.h"
+#include "effect/dsp/BuildNamespace.h"
 #include "effect/dsp/Fir.h"
 #include "effect/dsp/FirTaps.h"
 #include "effect/dsp/VectorOps.h"
 
 namespace Brevane {
+inline namespace BREVANE_DSP_BUILD {
 
 template <class T, MachineAcceleration N>
 class Upsampler {
 public:
     // second is null for a one-step chain. The taps must outlive the chain.
     Upsampler(uint32_t maxFrames, const FirTaps<T>* first, const FirTaps<T>* second)
-        : m_first(2 * maxFrames + first->count(), first)
+        : m_first(2 * maxFrames + first->count(), maxFrames, first)
     {
         assert(maxFrames > 0 && maxFrames <= UINT32_MAX / 8);
         if (second) {
             m_intermediate = std::make_unique<AlignedBuffer<T>>(2 * maxFrames);
-            m_second = std::make_unique<Step>(4 * maxFrames + second->count(), second);
+            m_second = std::make_unique<Step>(4 * maxFrames + second->count(), 2 * maxFrames, second);
         }
     }
 
@@ -56,21 +58,40 @@ public:
 
 private:
     struct Step {
-        Step(uint32_t historyCount, const FirTaps<T>* t) : history(historyCount), taps(t), stuffed(*t) {}
+        // With float groups the step keeps its input samples (after the last L / 2) instead of the
+        // zero-stuffed history, and interpolates from them; otherwise the stuffed history of L + 2n.
+        Step(uint32_t historyCount, uint32_t maxInput, const FirTaps<T>* t)
+            : taps(t),
+              stuffed(*t),
+              readsSamples(Fir<T, N>::kReadsSamples && stuffed.usable()),
+              history(readsSamples ? t->count() / 2 + maxInput : historyCount)
+        {
+        }
 
         void process(BufferView<const T> src, BufferView<T> out)
         {
             const uint32_t L = taps->count();
             const uint32_t n2 = 2 * src.count;
-            assert(L + n2 <= history.count() && out.count == n2);
+            assert(out.count == n2);
+            if constexpr (Fir<T, N>::kReadsSamples) {
+                if (readsSamples) {
+                    assert(L / 2 + src.count <= history.count());
+                    VectorOps<T, N>::copyFrom(history.view(L / 2, src.count), src);
+                    Fir<T, N>::interpolateSamples(out, history.view(L / 2 + src.count), *taps, stuffed);
+                    VectorOps<T, N>::moveWithin(history.view(), src.count, 0, L / 2);
+                    return;
+                }
+            }
+            assert(L + n2 <= history.count());
             Fir<T, N>::zeroStuff(history.view(L, n2), src);
             Fir<T, N>::interpolateStuffed(out, history.view(L + n2), *taps, stuffed);
             VectorOps<T, N>::moveWithin(history.view(), n2, 0, L);
         }
 
-        AlignedBuffer<T> history;
         const FirTaps<T>* taps;
         StuffedTaps<T> stuffed;
+        bool readsSamples;
+        AlignedBuffer<T> history;
     };
 
     Step m_first;
@@ -78,4 +99,5 @@ private:
     std::unique_ptr<Step> m_second;
 };
 
+}
 }

@@ -10,9 +10,11 @@
 
 #include "effect/dsp/AlignedBuffer.h"
 #include "effect/dsp/BuildArithmetic.h"
+#include "effect/dsp/BuildNamespace.h"
 #include "effect/dsp/SimdGroup.h"
 
 namespace Brevane {
+inline namespace BREVANE_DSP_BUILD {
 
 template <class T, MachineAcceleration N>
 struct VectorOps {
@@ -168,4 +170,5 @@ private:
     }
 };
 
+}
 }

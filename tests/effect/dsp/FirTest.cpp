@@ -50,8 +50,9 @@ BUILD_TYPED_TEST(Fir, FastFormMatchesReferenceBitForBit)
     }
 }
 
-// Interpolating a zero-stuffed history skips the stuffed zeros' products and still gives the plain
-// reference's values bit for bit, for the product's tap counts (multiples of four) and others.
+// Interpolating a zero-stuffed history skips the stuffed zeros' products (reading the samples apart
+// from the zeros) and still gives the plain reference's values bit for bit, for the product's tap counts
+// (multiples of four) and others, and output counts around the batch sizes.
 BUILD_TYPED_TEST(Fir, StuffedInterpolationMatchesReferenceBitForBit)
 {
     using T = TypeParam;
@@ -59,17 +60,30 @@ BUILD_TYPED_TEST(Fir, StuffedInterpolationMatchesReferenceBitForBit)
         const std::vector<T> h = randomSamples<T>(L, 3 * L);
         const FirTaps<T> taps(h.data(), L);
         const StuffedTaps<T> stuffed(taps);
-        for (uint32_t count : {1u, 2u, 7u, 8u, 9u, 16u, 17u, 63u, 64u, 200u}) {
-            AlignedBuffer<T> history(L + count + 1), fast(count), reference(count);
+        for (uint32_t count : {1u, 2u, 7u, 8u, 9u, 15u, 16u, 17u, 24u, 25u, 63u, 64u, 200u}) {
+            AlignedBuffer<T> history(L + count + 1), samples(history.count() / 2 + 1), fast(count),
+                reference(count);
             const std::vector<T> x = randomSamples<T>(history.count(), count + L);
-            for (uint32_t i = 0; i < history.count(); i += 2)
+            for (uint32_t i = 0; i < history.count(); i += 2) {
                 history[i] = x[i];
+                samples[i / 2] = x[i];
+            }
             const BufferView<const T> hist = history.view(L + count);
-            Fir<T, kBuild>::interpolateStuffed(fast, hist, taps, stuffed);
             referenceFir<T, kBuild>(reference, hist, taps, 1);
+            Fir<T, kBuild>::interpolateStuffed(fast, hist, taps, stuffed);
             for (uint32_t i = 0; i < count; ++i)
                 ASSERT_TRUE(sameBits(fast[i], reference[i]))
                     << "L " << L << " count " << count << " output " << i << ": " << fast[i] << " vs " << reference[i];
+            if constexpr (Fir<T, kBuild>::kReadsSamples) {
+                if (!stuffed.usable())
+                    continue;
+                fast.clear();
+                Fir<T, kBuild>::interpolateSamples(fast, samples.view((L + count + 1) / 2), taps, stuffed);
+                for (uint32_t i = 0; i < count; ++i)
+                    ASSERT_TRUE(sameBits(fast[i], reference[i])) << "from the samples: L " << L << " count " << count
+                                                                 << " output " << i << ": " << fast[i] << " vs "
+                                                                 << reference[i];
+            }
         }
     }
 }

@@ -143,6 +143,69 @@ BUILD_TYPED_TEST(HarmonicStages, FullScaleSineStaysWithinUnit)
     }
 }
 
+// processSerial and processParallel give the values of their stages run one after the other, bit for
+// bit, whether they take one pass (amounts standing) or not, on views starting on and off a 16-byte
+// boundary, with samples beyond -1..+1, a NaN and a zero of each sign; the cached gains end up alike.
+BUILD_TYPED_TEST(HarmonicStages, ProcessingMatchesTheStagesInTurn)
+{
+    using T = TypeParam;
+    struct Case {
+        T second, third;       // the amounts from construction
+        T nextSecond, nextThird;
+    };
+    const Case cases[] = {
+        {T(0.5), T(0.5), T(0.5), T(0.5)}, {T(0.3), T(0), T(0.3), T(0)}, {T(0), T(0), T(0), T(0)},
+        {T(1), T(1), T(1), T(1)},         {T(0.2), T(0.7), T(0.9), T(0.7)}, {T(0.6), T(0.1), T(0.6), T(0.4)},
+    };
+    const std::vector<T> signal = randomSamples<T>(4 * kFrames, 17, T(1.5));
+    for (const Case& c : cases) {
+        for (bool serial : {true, false}) {
+            for (uint32_t offset : {0u, 1u, 3u}) {
+                Stages<T> whole(c.second, c.third), inTurn(c.second, c.third);
+                const uint32_t factor = serial ? 4 : 2;
+                for (uint32_t block = 0; block < 3; ++block) {
+                    const T second = block == 0 ? c.second : c.nextSecond;
+                    const T third = block == 0 ? c.third : c.nextThird;
+                    const uint32_t frames = kFrames - 1;
+                    const uint32_t count = factor * frames - offset;
+                    for (uint32_t i = 0; i < 4 * kFrames; ++i)
+                        whole.x[i] = inTurn.x[i] = signal[(i + 7 * block) % signal.size()];
+                    whole.x[offset + 2] = inTurn.x[offset + 2] = std::numeric_limits<T>::quiet_NaN();
+                    whole.x[offset + 5] = inTurn.x[offset + 5] = T(0);
+                    whole.x[offset + 6] = inTurn.x[offset + 6] = -T(0);
+                    for (Stages<T>* s : {&whole, &inTurn}) {
+                        s->secondRamp.fill(frames, factor, second);
+                        s->thirdRamp.fill(frames, factor, third);
+                    }
+                    const BufferView<T> a = whole.x.view(offset, count), b = inTurn.x.view(offset, count);
+                    if (serial)
+                        whole.stages.processSerial(a, whole.secondRamp, whole.thirdRamp);
+                    else
+                        whole.stages.processParallel(a, whole.secondRamp, whole.thirdRamp);
+                    VectorOps<T, kBuild>::clipUnit(b);
+                    if (serial) {
+                        inTurn.stages.addSecondHarmonic(b, inTurn.secondRamp);
+                        inTurn.stages.applySerialSecondGain(b, inTurn.secondRamp);
+                        inTurn.stages.addThirdHarmonic(b, inTurn.thirdRamp);
+                        inTurn.stages.applySerialThirdGain(b, inTurn.thirdRamp);
+                    } else {
+                        inTurn.stages.addParallelHarmonics(b, inTurn.secondRamp, inTurn.thirdRamp);
+                        inTurn.stages.applyParallelGain(b, inTurn.secondRamp, inTurn.thirdRamp);
+                    }
+                    for (uint32_t i = 0; i < count; ++i)
+                        ASSERT_TRUE(sameBits(a[i], b[i]))
+                            << (serial ? "series" : "parallel") << " amounts " << second << " " << third << " offset "
+                            << offset << " block " << block << " element " << i << ": " << a[i] << " vs " << b[i];
+                    for (uint32_t k = 0; k < 4; ++k)
+                        ASSERT_TRUE(sameBits(whole.stages.key(k), inTurn.stages.key(k))) << k;
+                    for (uint32_t k = 0; k < 3; ++k)
+                        ASSERT_TRUE(sameBits(whole.stages.cachedGain(k), inTurn.stages.cachedGain(k))) << k;
+                }
+            }
+        }
+    }
+}
+
 // Keys start at -1 and follow the amounts; a glide that ends inside a block leaves its last (in single
 // precision approximate) gain in use with the target as key; reset forgets every key.
 BUILD_TYPED_TEST(HarmonicStages, CachesGainsByAmount)
