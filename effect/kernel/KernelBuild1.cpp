@@ -2,8 +2,8 @@
 
 #include "effect/kernel/KernelBuildInstantiation.h"
 
-#if !defined(__SSE__) || defined(__SSE2__)
-#error "build 1 is compiled with -msse -mno-sse2"
+#if !defined(__SSE__) || defined(__SSE2__) || !defined(__SSE_MATH__)
+#error "build 1 is compiled with -msse -mno-sse2 -mfpmath=sse"
 #endif
 
 BREVANE_INSTANTIATE_KERNEL(float, kMachineAccelerationSSE)

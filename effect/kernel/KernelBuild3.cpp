@@ -2,8 +2,8 @@
 
 #include "effect/kernel/KernelBuildInstantiation.h"
 
-#if !defined(__SSE3__) || defined(__SSSE3__)
-#error "build 3 is compiled with -msse3 -mno-ssse3"
+#if !defined(__SSE3__) || defined(__SSSE3__) || !defined(__SSE2_MATH__)
+#error "build 3 is compiled with -msse3 -mno-ssse3 -mfpmath=sse"
 #endif
 
 BREVANE_INSTANTIATE_KERNEL(float, kMachineAccelerationSSE3)
