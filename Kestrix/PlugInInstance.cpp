@@ -52,6 +52,23 @@ void PlugInInstance::deactivate()
         m_meters[i].store(0.0f, std::memory_order_relaxed);
 }
 
+namespace {
+
+// The largest |gain * sample| of the block, starting from peak; the product is rounded to float
+// before its magnitude is taken, and NaN never wins a comparison.
+template <class T>
+float blockPeak(float peak, const T* samples, unsigned stride, unsigned count, T gain)
+{
+    for (unsigned i = 0; i < count; ++i) {
+        const float v = std::fabs(static_cast<float>(gain * samples[static_cast<size_t>(i) * stride]));
+        if (v > peak)
+            peak = v;
+    }
+    return peak;
+}
+
+}
+
 void PlugInInstance::foldPeak(std::atomic<float>* c, float peak)
 {
     // Only the audio thread raises a cell; a reader may clear it meanwhile, which loses at most that peak.
@@ -62,31 +79,15 @@ void PlugInInstance::foldPeak(std::atomic<float>* c, float peak)
 void PlugInInstance::updateMeter(unsigned meter, unsigned channel, const float* samples, unsigned stride,
                                  unsigned count, float gain)
 {
-    std::atomic<float>* c = cell(meter, channel);
-    if (!c)
-        return;
-    float peak = c->load(std::memory_order_relaxed);
-    for (unsigned i = 0; i < count; ++i) {
-        const float v = std::fabs(gain * samples[static_cast<size_t>(i) * stride]);
-        if (v > peak)
-            peak = v;
-    }
-    foldPeak(c, peak);
+    if (std::atomic<float>* c = cell(meter, channel))
+        foldPeak(c, blockPeak(c->load(std::memory_order_relaxed), samples, stride, count, gain));
 }
 
 void PlugInInstance::updateMeter(unsigned meter, unsigned channel, const double* samples, unsigned stride,
                                  unsigned count, double gain)
 {
-    std::atomic<float>* c = cell(meter, channel);
-    if (!c)
-        return;
-    float peak = c->load(std::memory_order_relaxed);
-    for (unsigned i = 0; i < count; ++i) {
-        const float v = std::fabs(static_cast<float>(gain * samples[static_cast<size_t>(i) * stride]));
-        if (v > peak)
-            peak = v;
-    }
-    foldPeak(c, peak);
+    if (std::atomic<float>* c = cell(meter, channel))
+        foldPeak(c, blockPeak(c->load(std::memory_order_relaxed), samples, stride, count, gain));
 }
 
 }

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "Kestrix/backends/vst3/VST3Description.h"
 #include "Kestrix/backends/vst3/VST3Meter.h"
 #include "pluginterfaces/base/ustring.h"
 
@@ -15,14 +16,6 @@ using namespace Steinberg::Vst;
 
 namespace {
 
-PlugIn* newDescription()
-{
-    PlugIn* plug = createPlugIn();
-    if (!plug)
-        throw std::runtime_error("No plug-in description");
-    return plug;
-}
-
 std::u16string toUtf16(const std::string& text)
 {
     return std::u16string(text.begin(), text.end());
@@ -31,7 +24,7 @@ std::u16string toUtf16(const std::string& text)
 }
 
 VST3Controller::VST3Controller()
-    : m_plug(newDescription()), m_ids(*m_plug), m_param_ranges(parameterRanges(*m_plug))
+    : m_plug(newVST3Description()), m_ids(*m_plug), m_param_ranges(parameterRanges(*m_plug))
 {
     ProcessorState initial = defaultProcessorState(m_param_ranges, m_ids.programCount);
     m_programs = std::move(initial.programs);

@@ -5,24 +5,13 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "Kestrix/backends/vst3/VST3Description.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
 namespace Brevane {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
-
-namespace {
-
-PlugIn* newDescription()
-{
-    PlugIn* plug = createPlugIn();
-    if (!plug)
-        throw std::runtime_error("No plug-in description");
-    return plug;
-}
-
-}
 
 float VST3Backend::sampleRate() const
 {
@@ -57,7 +46,7 @@ float VST3Backend::parameterValue(unsigned parameterId) const
 }
 
 VST3PlugIn::VST3PlugIn()
-    : m_plug(newDescription()), m_backend(this), m_param_ranges(parameterRanges(*m_plug)), m_ids(*m_plug)
+    : m_plug(newVST3Description()), m_backend(this), m_param_ranges(parameterRanges(*m_plug)), m_ids(*m_plug)
 {
     m_programs.store(new VST3ProgramBank(defaultProcessorState(m_param_ranges, m_ids.programCount)));
     setControllerClass(FUID::fromTUID(reinterpret_cast<const char*>(m_plug->controllerClassId())));
