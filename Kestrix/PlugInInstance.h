@@ -41,7 +41,6 @@ public:
         return std::unique_ptr<Kernel<T>>(static_cast<Kernel<T>*>(createKernel(typeid(T), channel)));
     }
 
-    const PlugIn* plugIn() const { return m_plug_in; }
     PlugInBackend* backend() const { return m_backend; }
 
     PlugInInstanceBase(const PlugInInstanceBase&) = delete;
