@@ -124,13 +124,12 @@ IPlugView* PLUGIN_API VST3Controller::createView(FIDString)
 
 void VST3Controller::registerWrapper(VST3Wrapper* wrapper)
 {
-    if (wrapper && std::find(m_wrappers.begin(), m_wrappers.end(), wrapper) == m_wrappers.end())
-        m_wrappers.push_back(wrapper);
+    m_wrappers.add(wrapper);
 }
 
 void VST3Controller::unregisterWrapper(VST3Wrapper* wrapper)
 {
-    m_wrappers.erase(std::remove(m_wrappers.begin(), m_wrappers.end(), wrapper), m_wrappers.end());
+    m_wrappers.remove(wrapper);
 }
 
 void VST3Controller::switchProgram(uint32_t program)
@@ -230,11 +229,9 @@ tresult PLUGIN_API VST3Controller::setState(IBStream* state)
         std::cout << "VST3Controller::setState" << std::endl;
         std::string text;
         UIValueMaps loaded;
-        if (!readStateFrame(state, text) || !readUIValuesArchive(text, loaded))
+        if (!readStateFrame(state, text) || !readUIValuesArchive(text, loaded)
+            || !mergeUIValues(m_ui_values, loaded))
             return kResultFalse;
-        for (size_t i = 0; i < std::min(loaded.size(), m_ui_values.size()); ++i)
-            for (const auto& entry : loaded[i])
-                m_ui_values[i][entry.first] = entry.second;
         syncHostAndEditors();
         return kResultOk;
     } catch (...) {

@@ -12,6 +12,7 @@
 #include "Kestrix/backends/vst3/VST3Ids.h"
 #include "Kestrix/backends/vst3/VST3State.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
+#include "ui/ObserverList.h"
 
 namespace Brevane {
 
@@ -43,6 +44,8 @@ public:
     float getUIValue(const std::string& key, float defaultValue);
     bool isProgramPristine(uint32_t program) const;
 
+    // The registered proxies, in order of registration.
+    ObserverList<VST3Wrapper>& wrappers() { return m_wrappers; }
     const PlugIn& plugIn() const { return *m_plug; }
     uint32_t currentProgram() const { return m_current_program; }
     bool isBypassed() const { return m_bypass; }
@@ -63,7 +66,7 @@ private:
     void notifyEditorsUIValues();
 
     std::unique_ptr<PlugIn> m_plug;
-    std::vector<VST3Wrapper*> m_wrappers;
+    ObserverList<VST3Wrapper> m_wrappers;
     uint32_t m_current_program = 0;
     VST3ParameterIds m_ids;
     std::vector<ParameterRange> m_param_ranges;
