@@ -2,18 +2,14 @@
 // Stand-in for the system's Gestalt call: answers the operating-system version selectors from a fixed
 // system version, which tests may change.
 
-#include <cstdint>
-
-typedef int16_t OSErr;
-typedef uint32_t OSType;
-typedef int32_t SInt32;
+#include "../MacTypes.h"
 
 enum : OSType {
     gestaltSystemVersionMajor = 0x73797331, // 'sys1'
     gestaltSystemVersionMinor = 0x73797332, // 'sys2'
     gestaltSystemVersionBugFix = 0x73797333, // 'sys3'
 };
-enum : OSErr { noErr = 0, gestaltUndefSelectorErr = -5551 };
+enum : OSErr { gestaltUndefSelectorErr = -5551 };
 
 OSErr Gestalt(OSType selector, SInt32* response);
 
