@@ -1,6 +1,8 @@
 #include "CoreFoundation/CFBundle.h"
 
+#include <cctype>
 #include <limits.h>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -23,8 +25,17 @@ struct __CFDictionary : __CFObject {
 };
 
 struct __CFURL : __CFObject {
-    explicit __CFURL(std::string path) : __CFObject(kCFTypeIDURL), m_path(std::move(path)) {}
+    explicit __CFURL(std::string path, CFStringRef string = nullptr)
+        : __CFObject(kCFTypeIDURL), m_path(std::move(path)), m_string(string)
+    {
+    }
+    ~__CFURL() override
+    {
+        if (m_string)
+            CFRelease(m_string);
+    }
     const std::string m_path;
+    const CFStringRef m_string; // the address of a URL made from a string, retained
 };
 
 struct __CFBundle : __CFObject {
@@ -191,3 +202,40 @@ void CFBundleSetMainBundleForTesting(const char* path, CFDictionaryRef info)
     if (replaced)
         CFRelease(replaced);
 }
+
+namespace {
+
+// RFC 3986 characters: unreserved, reserved and percent escapes; anything else makes no URL.
+bool isURLText(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    static const char kAllowed[] = "-._~:/?#[]@!$&'()*+,;=";
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '%') {
+            if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
+                !std::isxdigit(static_cast<unsigned char>(text[i + 2])))
+                return false;
+            i += 2;
+        } else if (c == 0 || c >= 0x80 || !(std::isalnum(c) || std::strchr(kAllowed, c))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}
+
+CFURLRef CFURLCreateWithString(CFAllocatorRef, CFStringRef string, CFURLRef base)
+{
+    if (!string || CFGetTypeID(string) != kCFTypeIDString || base)
+        return nullptr;
+    const std::string& text = static_cast<const __CFString*>(cfObject(string))->m_text;
+    if (!isURLText(text))
+        return nullptr;
+    CFRetain(string);
+    return new __CFURL(std::string(), string);
+}
+
+CFStringRef CFURLGetString(CFURLRef url) { return url ? url->m_string : nullptr; }

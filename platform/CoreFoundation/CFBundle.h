@@ -18,6 +18,11 @@ CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef allocator, CFStringRef pat
 CFStringRef CFURLCopyFileSystemPath(CFURLRef url, CFURLPathStyle style);
 // The last path component (trailing slashes ignored); null for a null URL.
 CFStringRef CFURLCopyLastPathComponent(CFURLRef url);
+// An address URL from its text; null when the text holds characters a URL cannot (or base is given:
+// relative URLs are not supported).
+CFURLRef CFURLCreateWithString(CFAllocatorRef allocator, CFStringRef string, CFURLRef base);
+// The address text of a URL made from a string (not retained); null for a file-system URL.
+CFStringRef CFURLGetString(CFURLRef url);
 
 extern const CFStringRef kCFBundleNameKey;
 extern const CFStringRef kCFBundleVersionKey;
