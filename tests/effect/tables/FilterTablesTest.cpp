@@ -1,4 +1,5 @@
 #include "effect/tables/FilterTables.h"
+#include "tests/effect/tables/FilterResponse.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,11 @@ struct FilterLimits {
     RateClass rateClass;
     double nominalRate;
     double dcGain;
-    double rippleDb;       // peak-to-peak from 0 Hz to rippleEdge
+    double rippleDb;       // peak-to-peak from 0 Hz to rippleEdge; nowhere more than half of it above DC
     double rippleEdge;
-    double minus01Db;      // the -0.1 dB point may lie at most 2 % below this
-    double minus3Db;       // the -3 dB point must lie within 2 % of this
+    double minus01Db;      // the -0.1 dB point lies at or above this
+    double minus3Db;       // the -3 and -6 dB points lie within 2 % of these
+    double minus6Db;
     double stopFrom;       // at least 100 dB down from here (or lower) to Nyquist
     double worstBandDb;    // in nominalRate - 20 kHz .. nominalRate: images (up) or aliases (down)
 };
@@ -32,31 +34,19 @@ std::ostream& operator<<(std::ostream& out, const FilterLimits& limits)
 }
 
 const FilterLimits kLimits[] = {
-    {"up0", true, 0, 44100.0, 2.0, 0.019, 18000.0, 19140.0, 19840.0, 21980.0, -123.2},
-    {"up1", true, 1, 48000.0, 2.0, 0.022, 18000.0, 20210.0, 21110.0, 23930.0, -119.2},
-    {"up2", true, 2, 88200.0, 2.0, 0.037, 20000.0, 20710.0, 26240.0, 43410.0, -127.4},
-    {"up3", true, 3, 96000.0, 2.0, 0.026, 20000.0, 21250.0, 27530.0, 47300.0, -124.7},
-    {"up4", true, 4, 176400.0, 2.0, 0.045, 20000.0, 22720.0, 37590.0, 85960.0, -130.7},
-    {"up5", true, 5, 192000.0, 2.0, 0.060, 20000.0, 22730.0, 39330.0, 93360.0, -132.4},
-    {"down0", false, 0, 44100.0, 1.0, 0.019, 18000.0, 20190.0, 21140.0, 24020.0, -121.2},
-    {"down1", false, 1, 48000.0, 1.0, 0.022, 18000.0, 20400.0, 22170.0, 27800.0, -125.1},
-    {"down2", false, 2, 88200.0, 1.0, 0.037, 20000.0, 20710.0, 26240.0, 43410.0, -127.4},
-    {"down3", false, 3, 96000.0, 1.0, 0.026, 20000.0, 21250.0, 27530.0, 47300.0, -124.7},
-    {"down4", false, 4, 176400.0, 1.0, 0.045, 20000.0, 22720.0, 37590.0, 85960.0, -130.7},
-    {"down5", false, 5, 192000.0, 1.0, 0.060, 20000.0, 22730.0, 39330.0, 93360.0, -132.4},
+    {"up0", true, 0, 44100.0, 2.0, 0.019, 18000.0, 19140.0, 19840.0, 20120.0, 21980.0, -123.2},
+    {"up1", true, 1, 48000.0, 2.0, 0.022, 18000.0, 20210.0, 21110.0, 21480.0, 23930.0, -119.2},
+    {"up2", true, 2, 88200.0, 2.0, 0.037, 20000.0, 20710.0, 26240.0, 28430.0, 43410.0, -127.4},
+    {"up3", true, 3, 96000.0, 2.0, 0.026, 20000.0, 21250.0, 27530.0, 30050.0, 47300.0, -124.7},
+    {"up4", true, 4, 176400.0, 2.0, 0.045, 20000.0, 22720.0, 37590.0, 43690.0, 85960.0, -130.7},
+    {"up5", true, 5, 192000.0, 2.0, 0.060, 20000.0, 22730.0, 39330.0, 46180.0, 93360.0, -132.4},
+    {"down0", false, 0, 44100.0, 1.0, 0.019, 18000.0, 20190.0, 21140.0, 21510.0, 24020.0, -121.2},
+    {"down1", false, 1, 48000.0, 1.0, 0.022, 18000.0, 20400.0, 22170.0, 22880.0, 27800.0, -125.1},
+    {"down2", false, 2, 88200.0, 1.0, 0.037, 20000.0, 20710.0, 26240.0, 28430.0, 43410.0, -127.4},
+    {"down3", false, 3, 96000.0, 1.0, 0.026, 20000.0, 21250.0, 27530.0, 30050.0, 47300.0, -124.7},
+    {"down4", false, 4, 176400.0, 1.0, 0.045, 20000.0, 22720.0, 37590.0, 43690.0, 85960.0, -130.7},
+    {"down5", false, 5, 192000.0, 1.0, 0.060, 20000.0, 22730.0, 39330.0, 46180.0, 93360.0, -132.4},
 };
-
-// Amplitude response of a symmetric filter (real, as the phase is linear) at f Hz for a running rate fs.
-double amplitude(const float* h, uint32_t taps, double f, double fs)
-{
-    const double pi = 3.14159265358979323846;
-    double w = 2.0 * pi * f / fs;
-    double centre = (taps - 1) / 2.0;
-    double sum = 0.0;
-    for (uint32_t k = 0; k < taps / 2; ++k)
-        sum += 2.0 * double(h[k]) * std::cos(w * (double(k) - centre));
-    return sum;
-}
 
 class FilterTablesTest : public testing::TestWithParam<FilterLimits> {
 protected:
@@ -124,21 +114,31 @@ TEST_P(FilterTablesTest, ResponseMeetsItsLimits)
     }
     EXPECT_LE(20.0 * std::log10(highest / lowest), limits.rippleDb);
 
-    EXPECT_GE(firstFallBelow(dc * std::pow(10.0, -0.1 / 20.0)), 0.98 * limits.minus01Db);
+    EXPECT_GE(firstFallBelow(dc * std::pow(10.0, -0.1 / 20.0)), limits.minus01Db);
     EXPECT_NEAR(firstFallBelow(dc * std::pow(10.0, -3.0 / 20.0)), limits.minus3Db, 0.02 * limits.minus3Db);
+    EXPECT_NEAR(firstFallBelow(dc * std::pow(10.0, -6.0 / 20.0)), limits.minus6Db, 0.02 * limits.minus6Db);
 
     // From the last frequency still within 100 dB of the DC gain the response stays below it up to
-    // Nyquist; the band's worst level is read on the same grid.
+    // Nyquist; the band's worst level and the highest gain anywhere (no lift at the band edge) are read
+    // on the same grid.
     double stopLevel = 1e-5 * dc;
     double lastLoud = 0.0;
     double worstBand = 0.0;
+    double peak = dc;
+    double peakAt = 0.0;
     for (double f = 0.0; f <= limits.nominalRate; f += 1.0) {
-        double a = std::fabs(response(f));
+        double a = response(f);
+        if (a > peak) {
+            peak = a;
+            peakAt = f;
+        }
+        a = std::fabs(a);
         if (a > stopLevel)
             lastLoud = f;
         if (f >= limits.nominalRate - 20000.0)
             worstBand = std::max(worstBand, a);
     }
+    EXPECT_LE(20.0 * std::log10(peak / dc), limits.rippleDb / 2.0) << "at " << peakAt << " Hz";
     double stopFrom = bisect(lastLoud, lastLoud + 1.0, [&](double x) { return std::fabs(response(x)) <= stopLevel; });
     EXPECT_LE(stopFrom, limits.stopFrom);
     EXPECT_LE(20.0 * std::log10(worstBand / dc), limits.worstBandDb);
