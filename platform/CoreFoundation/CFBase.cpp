@@ -26,3 +26,14 @@ CFIndex CFGetRetainCount(CFTypeRef object)
 }
 
 CFTypeID CFGetTypeID(CFTypeRef object) { return object ? cfObject(object)->m_type : 0; }
+
+Boolean CFEqual(CFTypeRef a, CFTypeRef b)
+{
+    if (a == b)
+        return true;
+    if (!a || !b || cfObject(a)->m_type != cfObject(b)->m_type)
+        return false;
+    return cfObject(a)->equals(cfObject(b));
+}
+
+CFHashCode CFHash(CFTypeRef object) { return object ? cfObject(object)->hash() : 0; }

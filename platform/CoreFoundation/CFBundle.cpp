@@ -12,18 +12,6 @@
 
 #include "CoreFoundation/CFInternal.h"
 
-struct __CFDictionary : __CFObject {
-    __CFDictionary() : __CFObject(kCFTypeIDDictionary) {}
-    ~__CFDictionary() override
-    {
-        for (const auto& entry : m_entries) {
-            CFRelease(entry.first);
-            CFRelease(entry.second);
-        }
-    }
-    std::vector<std::pair<CFTypeRef, CFTypeRef>> m_entries;
-};
-
 struct __CFURL : __CFObject {
     explicit __CFURL(std::string path, CFStringRef string = nullptr)
         : __CFObject(kCFTypeIDURL), m_path(std::move(path)), m_string(string)
@@ -53,21 +41,11 @@ struct __CFBundle : __CFObject {
     const CFDictionaryRef m_info;
 };
 
-const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {0};
-const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {0};
 const CFStringRef kCFBundleNameKey = CFSTR("CFBundleName");
 const CFStringRef kCFBundleVersionKey = CFSTR("CFBundleVersion");
 const CFStringRef kCFBundleIdentifierKey = CFSTR("CFBundleIdentifier");
 
 namespace {
-
-bool sameKey(CFTypeRef a, CFTypeRef b)
-{
-    if (a == b)
-        return true;
-    return CFGetTypeID(a) == kCFTypeIDString && CFGetTypeID(b) == kCFTypeIDString &&
-           CFStringEqual(static_cast<CFStringRef>(a), static_cast<CFStringRef>(b));
-}
 
 // Our bundles keep their code in this folder.
 const char kBundleCodeFolder[] = "/Contents/x86_64-linux";
@@ -91,48 +69,6 @@ std::mutex g_main_lock;
 CFBundleRef g_main = nullptr;
 bool g_main_made = false;
 
-}
-
-CFTypeID CFDictionaryGetTypeID(void) { return kCFTypeIDDictionary; }
-
-CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void** keys, const void** values, CFIndex count,
-                                   const CFDictionaryKeyCallBacks*, const CFDictionaryValueCallBacks*)
-{
-    if (count < 0 || (count > 0 && (!keys || !values)))
-        return nullptr;
-    __CFDictionary* dictionary = new __CFDictionary;
-    for (CFIndex i = 0; i < count; ++i) {
-        if (!keys[i] || !values[i])
-            continue;
-        CFRetain(keys[i]);
-        CFRetain(values[i]);
-        bool replaced = false;
-        for (auto& entry : dictionary->m_entries)
-            if (sameKey(entry.first, keys[i])) {
-                CFRelease(entry.first);
-                CFRelease(entry.second);
-                entry = {keys[i], values[i]};
-                replaced = true;
-            }
-        if (!replaced)
-            dictionary->m_entries.emplace_back(keys[i], values[i]);
-    }
-    return dictionary;
-}
-
-CFIndex CFDictionaryGetCount(CFDictionaryRef dictionary)
-{
-    return dictionary ? static_cast<CFIndex>(dictionary->m_entries.size()) : 0;
-}
-
-const void* CFDictionaryGetValue(CFDictionaryRef dictionary, const void* key)
-{
-    if (!dictionary || !key)
-        return nullptr;
-    for (const auto& entry : dictionary->m_entries)
-        if (sameKey(entry.first, key))
-            return entry.second;
-    return nullptr;
 }
 
 CFTypeID CFURLGetTypeID(void) { return kCFTypeIDURL; }
