@@ -23,3 +23,65 @@ function(lumivo_add_test name)
   target_link_libraries(${name} PRIVATE lumivo_test_main ${T_LIBS})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
+
+# Platform framework stand-ins are shared libraries, loaded once per process as the platform's frameworks are.
+#   lumivo_add_framework(<target> NAME <Framework> EXPORTS <version script> SOURCES <files...>)
+# builds libLumivo<Framework>.so.1 (also its soname) into <build>/frameworks, exporting only what the version
+# script lists (by name pattern: the platform's names and the test hooks), looking for the frameworks it
+# depends on beside itself, and never unloaded (objects it keeps for the process outlive any plug-in). Add include folders and libraries to the target as usual. A deliverable carries
+# copies of the frameworks it uses through lumivo_bundle_frameworks().
+set(LUMIVO_FRAMEWORKS_DIR ${CMAKE_BINARY_DIR}/frameworks)
+function(lumivo_add_framework target)
+  cmake_parse_arguments(F "" "NAME;EXPORTS" "SOURCES" ${ARGN})
+  get_filename_component(exports ${F_EXPORTS} ABSOLUTE)
+  add_library(${target} SHARED ${F_SOURCES})
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME Lumivo${F_NAME}
+    SOVERSION 1
+    LIBRARY_OUTPUT_DIRECTORY ${LUMIVO_FRAMEWORKS_DIR}
+    BUILD_WITH_INSTALL_RPATH ON
+    INSTALL_RPATH "$ORIGIN"
+    LINK_DEPENDS ${exports}
+    LUMIVO_FRAMEWORK ON)
+  target_link_options(${target} PRIVATE -Wl,--version-script=${exports} -Wl,-z,defs -Wl,-z,nodelete)
+endfunction()
+
+# A deliverable's module finds its frameworks in its own folder, where copies of every framework it links
+# (directly or through other libraries, as known at the end of its folder) are placed after each link:
+#   lumivo_bundle_frameworks(<module target>)
+# A host that already loaded a framework (by its soname) shares that copy.
+function(lumivo_bundle_frameworks target)
+  set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN")
+  # A deferred call reads its arguments when it runs: pass the name as text.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _lumivo_copy_frameworks [[${target}]])")
+endfunction()
+
+function(_lumivo_copy_frameworks target)
+  set(pending ${target})
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending item)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    if(NOT TARGET ${item} OR item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(type ${item} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT item STREQUAL target)
+      get_target_property(framework ${item} LUMIVO_FRAMEWORK)
+      if(framework)
+        add_custom_command(TARGET ${target} POST_BUILD
+          COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_SONAME_FILE:${item}> $<TARGET_FILE_DIR:${target}>)
+      endif()
+    endif()
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      if(type STREQUAL "INTERFACE_LIBRARY" AND property STREQUAL "LINK_LIBRARIES")
+        continue()
+      endif()
+      get_target_property(links ${item} ${property})
+      if(links)
+        list(APPEND pending ${links})
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
