@@ -14,9 +14,52 @@
 #include <boost/serialization/string.hpp>
 
 #include "Kestrix/util/Files.h"
-#include "update/BoundedTextIArchive.h"
+#include "Kestrix/util/BoundedTextIArchive.h"
+#include "update/UpdateChecker.h"
+
+namespace Brevane {
+
+// Skip files are untrusted, and boost builds a time of day from its four fields with 64-bit arithmetic
+// that overflows on large ones. The only durations this system stores are a ptime's time of day, so the
+// fields are checked against that range before anything is computed; special values keep boost's meaning.
+// Found by argument-dependent lookup for this archive only; no other reader loads a time_duration.
+void load(BoundedTextIArchive& archive, boost::posix_time::time_duration& duration, unsigned int version)
+{
+    bool special = false;
+    archive >> special;
+    if (special) {
+        std::string text;
+        archive >> text;
+        duration = boost::posix_time::time_duration(boost::gregorian::special_value_from_string(text));
+        return;
+    }
+    int64_t fields[4] = {0, 0, 0, 0};
+    if (version == 0) {
+        // Written by old boost versions as 32-bit numbers, with 64-bit fractional seconds.
+        int32_t narrow[3] = {0, 0, 0};
+        archive >> narrow[0] >> narrow[1] >> narrow[2] >> fields[3];
+        for (int i = 0; i < 3; ++i)
+            fields[i] = narrow[i];
+    } else {
+        archive >> fields[0] >> fields[1] >> fields[2] >> fields[3];
+    }
+    const int64_t limits[4] = {24, 60, 60, boost::posix_time::time_duration::ticks_per_second()};
+    for (int i = 0; i < 4; ++i)
+        if (fields[i] < 0 || fields[i] >= limits[i])
+            boost::serialization::throw_exception(
+                boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
+    duration = boost::posix_time::time_duration(fields[0], fields[1], fields[2], fields[3]);
+}
+
+}
 
 namespace {
+
+// The largest answer file the update check writes: the release notes, and an archive of the largest JSON
+// answer (boost's text takes at most six bytes per byte of JSON, for arrays of one-digit numbers), and a
+// tree of at most one node per two bytes of that JSON.
+constexpr size_t kAnswerFileLimit = kUpdateNotesLimit + 6 * kUpdateJsonLimit + 4096;
+constexpr size_t kAnswerTreeNodes = kUpdateJsonLimit / 2 + 16;
 
 std::mutex g_clock_lock;
 bool g_test_clock = false;
@@ -74,7 +117,8 @@ bool saveAnswerFile(int productId, const boost::property_tree::ptree& answer)
             boost::archive::text_oarchive archive(out);
             archive << answer;
         }
-        return writeSupportFile(productId, kAnswerFileName, out.str());
+        const std::string text = out.str();
+        return text.size() <= kAnswerFileLimit && writeSupportFile(productId, kAnswerFileName, text);
     } catch (...) {
         return false;
     }
@@ -84,12 +128,12 @@ bool loadAnswerFile(int productId, boost::property_tree::ptree& answer)
 {
     try {
         std::string text;
-        if (!readSupportFile(productId, kAnswerFileName, text))
+        if (!readSupportFile(productId, kAnswerFileName, text) || text.size() > kAnswerFileLimit)
             return false;
         std::istringstream in(text);
         boost::property_tree::ptree loaded;
         {
-            BoundedTextIArchive archive(in, text.size());
+            Brevane::BoundedTextIArchive archive(in, text.size(), kAnswerTreeNodes);
             archive >> loaded;
         }
         answer.swap(loaded);
@@ -124,7 +168,7 @@ bool readUpdateSkipFile(int productId, boost::optional<std::string>& version,
         boost::optional<std::string> loadedVersion;
         boost::optional<boost::posix_time::ptime> loadedTime;
         {
-            BoundedTextIArchive archive(in, text.size());
+            Brevane::BoundedTextIArchive archive(in, text.size());
             archive >> loadedVersion >> loadedTime;
         }
         version.swap(loadedVersion);

@@ -5,12 +5,13 @@
 #include <sstream>
 #include <utility>
 
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/map.hpp>
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/utility.hpp>
 #include <boost/serialization/vector.hpp>
+
+#include "Kestrix/util/BoundedTextIArchive.h"
 
 namespace Brevane {
 
@@ -24,130 +25,46 @@ using ProgramArchive = std::vector<std::pair<bool, std::vector<float>>>;
 constexpr uint32_t kStateVersion = 1;
 constexpr uint32_t kMaxReadableVersion = 256;
 
-// Walks an archive text token by token the way boost's text_iarchive reads it, so that every count and
-// string length can be checked against the text that really follows before boost sizes a container.
-class ArchiveScanner {
-public:
-    explicit ArchiveScanner(const std::string& text) : m_text(text) {}
+// Longest text boost writes for one float (scientific, nine significant digits: "-1.17549435e-38").
+constexpr size_t kMaxFloatText = 15;
+// Room for the archive's header and the vector's class information, count and item version.
+constexpr size_t kUIArchiveOverhead = 64;
+// Room left in each UI map for the keys an editor adds when it first asks for them.
+constexpr size_t kEditorKeyReserve = 256;
 
-    bool header()
-    {
-        std::string signature;
-        uint64_t version = 0;
-        if (!string(&signature) || signature != "serialization::archive" || !number(version))
-            return false;
-        // Versions up to 3 lay collections out differently; this system never wrote them.
-        return version > 3 && version <= 0xFFFF;
-    }
-
-    bool number(uint64_t& value)
-    {
-        skipSpace();
-        const size_t start = m_pos;
-        value = 0;
-        while (m_pos < m_text.size() && m_text[m_pos] >= '0' && m_text[m_pos] <= '9') {
-            if (value > (UINT64_MAX - 9) / 10)
-                return false;
-            value = value * 10 + static_cast<uint64_t>(m_text[m_pos] - '0');
-            ++m_pos;
-        }
-        return m_pos > start && (m_pos == m_text.size() || isSpace(m_text[m_pos]));
-    }
-
-    bool token()
-    {
-        skipSpace();
-        const size_t start = m_pos;
-        while (m_pos < m_text.size() && !isSpace(m_text[m_pos]))
-            ++m_pos;
-        return m_pos > start;
-    }
-
-    // A length, one separator, then that many bytes.
-    bool string(std::string* out = nullptr)
-    {
-        uint64_t length = 0;
-        if (!number(length) || remaining() < 1)
-            return false;
-        ++m_pos;
-        if (length > remaining())
-            return false;
-        if (out)
-            out->assign(m_text, m_pos, static_cast<size_t>(length));
-        m_pos += static_cast<size_t>(length);
-        return true;
-    }
-
-    // Tracking level and class version, present only before the first object of a class.
-    bool classInfo(bool& seen)
-    {
-        if (seen)
-            return true;
-        seen = true;
-        uint64_t tracking = 0;
-        uint64_t version = 0;
-        return number(tracking) && number(version);
-    }
-
-    // A collection's element count and item version; every element needs at least one more token.
-    bool collection(uint64_t& count)
-    {
-        uint64_t itemVersion = 0;
-        return number(count) && count <= remaining() && number(itemVersion);
-    }
-
-private:
-    static bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-    void skipSpace()
-    {
-        while (m_pos < m_text.size() && isSpace(m_text[m_pos]))
-            ++m_pos;
-    }
-    size_t remaining() const { return m_text.size() - m_pos; }
-
-    const std::string& m_text;
-    size_t m_pos = 0;
-};
-
-bool scanProcessorArchive(const std::string& text)
+size_t decimalDigits(size_t value)
 {
-    ArchiveScanner scan(text);
-    uint64_t current = 0;
-    uint64_t programs = 0;
-    bool vectorSeen = false;
-    bool pairSeen = false;
-    if (!scan.header() || !scan.token() || !scan.number(current) || !scan.classInfo(vectorSeen)
-        || !scan.collection(programs))
-        return false;
-    for (uint64_t p = 0; p < programs; ++p) {
-        uint64_t values = 0;
-        if (!scan.classInfo(pairSeen) || !scan.token() || !scan.collection(values))
-            return false;
-        for (uint64_t v = 0; v < values; ++v)
-            if (!scan.token())
-                return false;
+    size_t digits = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++digits;
     }
-    return true;
+    return digits;
 }
 
-bool scanUIValuesArchive(const std::string& text)
+// The most text the writer can give one map: class information, count, item version, then per entry
+// the pair's class information, the key's length and bytes and the value, each token followed by a blank.
+size_t uiMapTextBound(const std::map<std::string, float>& map)
 {
-    ArchiveScanner scan(text);
-    uint64_t maps = 0;
-    bool vectorSeen = false;
-    bool mapSeen = false;
-    bool pairSeen = false;
-    if (!scan.header() || !scan.classInfo(vectorSeen) || !scan.collection(maps))
+    size_t bound = 32;
+    for (const auto& entry : map)
+        bound += 4 + decimalDigits(entry.first.size()) + 1 + entry.first.size() + 1 + kMaxFloatText + 1;
+    return bound;
+}
+
+// A loaded text must be one archive of the expected items and nothing after them: a state of the other
+// object's kind, or one with a second archive behind it, is refused instead of read in part.
+template <class Read>
+bool readWholeArchive(const std::string& text, Read&& read)
+{
+    try {
+        std::istringstream in(text);
+        BoundedTextIArchive archive(in, text.size());
+        read(archive);
+        return archive.atEnd();
+    } catch (...) {
         return false;
-    for (uint64_t m = 0; m < maps; ++m) {
-        uint64_t entries = 0;
-        if (!scan.classInfo(mapSeen) || !scan.collection(entries))
-            return false;
-        for (uint64_t e = 0; e < entries; ++e)
-            if (!scan.classInfo(pairSeen) || !scan.string() || !scan.token())
-                return false;
     }
-    return true;
 }
 
 // Only texts that readStateFrame gives back unchanged may be written.
@@ -271,25 +188,18 @@ bool writeProcessorArchive(const ProcessorState& state, std::string& text)
 
 bool readProcessorArchive(const std::string& text, ProcessorState& state)
 {
-    if (!scanProcessorArchive(text))
+    bool bypass = false;
+    unsigned int current = 0;
+    ProgramArchive programs;
+    if (!readWholeArchive(text, [&](BoundedTextIArchive& archive) { archive >> bypass >> current >> programs; }))
         return false;
-    try {
-        std::istringstream in(text);
-        boost::archive::text_iarchive archive(in);
-        bool bypass = false;
-        unsigned int current = 0;
-        ProgramArchive programs;
-        archive >> bypass >> current >> programs;
-        ProcessorState loaded;
-        loaded.bypass = bypass;
-        loaded.currentProgram = current;
-        for (auto& program : programs)
-            loaded.programs.push_back(ProgramMemory{program.first, std::move(program.second)});
-        state = std::move(loaded);
-        return true;
-    } catch (...) {
-        return false;
-    }
+    ProcessorState loaded;
+    loaded.bypass = bypass;
+    loaded.currentProgram = current;
+    for (auto& program : programs)
+        loaded.programs.push_back(ProgramMemory{program.first, std::move(program.second)});
+    state = std::move(loaded);
+    return true;
 }
 
 bool writeUIValuesArchive(const UIValueMaps& maps, std::string& text)
@@ -315,21 +225,34 @@ bool writeUIValuesArchive(const UIValueMaps& maps, std::string& text)
 
 bool readUIValuesArchive(const std::string& text, UIValueMaps& maps)
 {
-    if (!scanUIValuesArchive(text))
+    UIValueMaps loaded;
+    if (!readWholeArchive(text, [&](BoundedTextIArchive& archive) { archive >> loaded; }))
         return false;
-    try {
-        std::istringstream in(text);
-        boost::archive::text_iarchive archive(in);
-        UIValueMaps loaded;
-        archive >> loaded;
-        for (auto& map : loaded)
-            for (auto it = map.begin(); it != map.end();)
-                it = std::isfinite(it->second) ? std::next(it) : map.erase(it);
-        maps = std::move(loaded);
-        return true;
-    } catch (...) {
-        return false;
+    for (auto& map : loaded)
+        for (auto it = map.begin(); it != map.end();)
+            it = std::isfinite(it->second) ? std::next(it) : map.erase(it);
+    maps = std::move(loaded);
+    return true;
+}
+
+size_t uiMapTextLimit(size_t programCount)
+{
+    const size_t share = (kMaxStateText - kUIArchiveOverhead) / std::max<size_t>(programCount, 1);
+    return share > kEditorKeyReserve ? share - kEditorKeyReserve : 0;
+}
+
+bool mergeUIValues(UIValueMaps& maps, const UIValueMaps& loaded)
+{
+    UIValueMaps merged(maps);
+    const size_t limit = uiMapTextLimit(maps.size());
+    for (size_t i = 0; i < std::min(loaded.size(), merged.size()); ++i) {
+        for (const auto& entry : loaded[i])
+            merged[i][entry.first] = entry.second;
+        if (uiMapTextBound(merged[i]) > limit)
+            return false;
     }
+    maps.swap(merged);
+    return true;
 }
 
 }

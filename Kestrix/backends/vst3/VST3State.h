@@ -51,11 +51,18 @@ bool writeStateFrame(Steinberg::IBStream* stream, const std::string& text);
 // Reads a frame's archive text; false on a refused version, a failed seek and any short read.
 bool readStateFrame(Steinberg::IBStream* stream, std::string& text);
 
-// Archive texts; the readers check every count and string length against the text that follows before
-// boost reads it, and answer false (never throw) for anything they cannot parse.
+// Archive texts. The readers take only a text that is one whole archive of their own items, read through
+// the bounded archive reader, and answer false (never throw) for anything else.
 bool writeProcessorArchive(const ProcessorState& state, std::string& text);
 bool readProcessorArchive(const std::string& text, ProcessorState& state);
 bool writeUIValuesArchive(const UIValueMaps& maps, std::string& text);
 bool readUIValuesArchive(const std::string& text, UIValueMaps& maps);
+
+// The most archive text one program's UI map may take, so that every map, copied by program switches to
+// every program and given the editors' own keys, still fits one state text.
+size_t uiMapTextLimit(size_t programCount);
+// Stores every loaded key into the map of the same program (maps past either count are left alone).
+// False, with maps unchanged, when a merged map would pass uiMapTextLimit: getState could not save it.
+bool mergeUIValues(UIValueMaps& maps, const UIValueMaps& loaded);
 
 }
