@@ -52,7 +52,7 @@ OSStatus spawnOpener(const std::string& address)
     } catch (...) {
         // Without a thread the child stays a zombie until the process ends; the address is open all the same.
     }
-    return 0;
+    return noErr;
 }
 
 }
@@ -79,7 +79,7 @@ OSStatus LSOpenCFURLRef(CFURLRef url, CFURLRef* launchedURL)
     }
     if (handler) {
         handler(address.c_str(), context);
-        return 0;
+        return noErr;
     }
     try {
         return spawnOpener(address);

@@ -3,11 +3,8 @@
 // xdg-open, started directly (never through a shell). Only http and https addresses are opened; no
 // other scheme reaches any program.
 
-#include <cstdint>
-
 #include "CoreFoundation/CFBundle.h"
-
-typedef int32_t OSStatus;
+#include "MacTypes.h"
 
 enum : OSStatus {
     kLSUnknownErr = -10810,
@@ -15,7 +12,7 @@ enum : OSStatus {
     kLSDataErr = -10817,                // no URL, or a URL without an address text
 };
 
-// 0 once xdg-open has been started; it runs on by itself and is reaped when it ends. launchedURL is
+// noErr once xdg-open has been started; it runs on by itself and is reaped when it ends. launchedURL is
 // not filled (the stand-in cannot tell which application answered) and may be null.
 OSStatus LSOpenCFURLRef(CFURLRef url, CFURLRef* launchedURL);
 
