@@ -1,7 +1,7 @@
 #pragma once
 // The Audio Unit effect's program memories and their boost text archive, the "data" text of the
 // class-info key "SpecificSubclassData". Saved states are untrusted: the reader checks every count and
-// length against the text that follows before boost reads it and builds a new map it hands back only whole.
+// length against the text that follows where boost reads it, and builds a new map it hands back only whole.
 
 #include <map>
 #include <string>
