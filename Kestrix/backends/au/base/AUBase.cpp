@@ -57,7 +57,7 @@ T componentArgument(const ComponentParameters* params, int count, int index)
 }
 
 AUBase::AUBase(AudioComponentInstance instance, UInt32 inputs, UInt32 outputs)
-    : ComponentBase(instance), mInputCount(inputs), mOutputCount(outputs)
+    : ComponentBase(instance), mInputCount(inputs), mOutputCount(outputs), mGlobal(new AUElement(this))
 {
     SetCurrentPreset(-1, defaultPresetName());
 }
@@ -70,7 +70,6 @@ AUBase::~AUBase()
 
 void AUBase::PostConstructor()
 {
-    mGlobal.reset(new AUElement(this));
     for (UInt32 i = 0; i < mInputCount; ++i)
         mInputs.emplace_back(new AUInputElement(this));
     for (UInt32 i = 0; i < mOutputCount; ++i)

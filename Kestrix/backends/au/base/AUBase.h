@@ -18,7 +18,8 @@ public:
     AUBase(AudioComponentInstance instance, UInt32 inputs, UInt32 outputs);
     ~AUBase() override;
 
-    // Makes the elements of every scope.
+    // Makes the input and output elements; the global element exists from construction on, so that
+    // constructors can set up their parameters.
     void PostConstructor() override;
     // Uninitializes an initialized unit, so that Cleanup runs before destruction.
     void PreDestructor() override;
