@@ -1,6 +1,7 @@
 // The state frame and archive readers and writers, driven directly with hand-made streams and texts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -278,6 +279,115 @@ TEST(UIValuesArchive, WriterDropsValuesNoReaderTakesBack)
     UIValueMaps huge(1);
     huge[0][std::string(70000, 'k')] = 1.0f;
     EXPECT_FALSE(writeUIValuesArchive(huge, text));
+}
+
+
+// Layouts boost reads differently from how they look: a tracked class reads an object id before the
+// count, a token such as "1+1+100000000+0" is several numbers, and old library versions lay out
+// collections differently. Each names a count or length far beyond the text.
+TEST(StateArchives, HostileLayoutsAreRefusedWithoutSizingAnything)
+{
+    struct Case {
+        const char* name;
+        bool processor;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"tracked program vector", true, "22 serialization::archive 18 0 0 1 0 0 100000000 0"},
+        {"tracked program pair", true, "22 serialization::archive 18 0 0 0 0 1 0 1 0 0 1 100000000 0"},
+        {"split value count", true, "22 serialization::archive 18 0 0 0 0 2 0 0 0 1 1 0 1+1+100000000+0 1 1 0 0"},
+        {"library version 4", true, "22 serialization::archive 4 0 0 0 0 1 0 0 1 7 0 0 0 0 0 0 0 0"},
+        {"library version 8", true, "22 serialization::archive 8 0 0 0 0 0 0"},
+        {"tracked map", false, "22 serialization::archive 18 0 0 1 0 1 0 0 1 0 0 0 1000000000 x 1"},
+        {"split key length", false, "22 serialization::archive 18 0 0 1 0 0 0 2 0 0 0 1 a 1+1000000000 1 b 1"},
+        {"tracked map vector", false, "22 serialization::archive 18 1 0 0 10000000 0"},
+        {"negative count", false, "22 serialization::archive 18 0 0 -1 0"},
+    };
+    for (const Case& c : cases) {
+        ProcessorState state;
+        UIValueMaps maps;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(c.processor ? readProcessorArchive(c.text, state) : readUIValuesArchive(c.text, maps)) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100)) << c.name;
+    }
+}
+
+TEST(StateArchives, EachReaderTakesOnlyOneWholeArchiveOfItsOwnKind)
+{
+    std::string processorText;
+    ASSERT_TRUE(writeProcessorArchive(defaultProcessorState(kRanges, 16), processorText));
+    UIValueMaps maps(16);
+    maps[0]["OrvekView:2nd"] = 0.5f;
+    std::string uiText;
+    ASSERT_TRUE(writeUIValuesArchive(maps, uiText));
+
+    ProcessorState state;
+    UIValueMaps loaded;
+    EXPECT_FALSE(readUIValuesArchive(processorText, loaded));
+    EXPECT_FALSE(readProcessorArchive(uiText, state));
+    EXPECT_FALSE(readProcessorArchive(processorText + processorText, state));
+    EXPECT_FALSE(readUIValuesArchive(uiText + " 0", loaded));
+    EXPECT_TRUE(readProcessorArchive(processorText + " \n\t ", state));
+    EXPECT_TRUE(readUIValuesArchive(uiText, loaded));
+}
+
+// The widest entry the writer can give: a long key and a value of the longest float text.
+void fillToLimit(std::map<std::string, float>& map, size_t programCount, int first)
+{
+    for (int i = first;; ++i) {
+        std::map<std::string, float> grown = map;
+        grown["UIValueKeyOfSomeLength:" + std::to_string(i)] = -1.17549435e-38f;
+        UIValueMaps probe(programCount);
+        if (!mergeUIValues(probe, UIValueMaps{grown}))
+            return;
+        map.swap(grown);
+    }
+}
+
+TEST(UIValueMerge, EveryProgramFilledToTheLimitWithTheEditorsKeysStillSaves)
+{
+    UIValueMaps maps(16);
+    std::map<std::string, float> full;
+    fillToLimit(full, 16, 0);
+    ASSERT_GT(full.size(), 20u);
+    for (auto& map : maps) {
+        map = full;
+        for (const char* key : {"OrvekView:2nd", "OrvekView:2ndEnable", "OrvekView:3rd", "OrvekView:3rdEnable"})
+            map[key] = -1.17549435e-38f;
+    }
+    std::string text;
+    EXPECT_TRUE(writeUIValuesArchive(maps, text));
+}
+
+TEST(UIValueMerge, AMergeThatCouldNotBeSavedChangesNothing)
+{
+    UIValueMaps maps(16);
+    maps[0]["OrvekView:2nd"] = 0.5f;
+    maps[1]["OrvekView:3rd"] = 0.25f;
+
+    UIValueMaps many(1);
+    for (int i = 0; i < 5000; ++i)
+        many[0]["k" + std::to_string(10000 + i)] = 1.0f;
+    const UIValueMaps before = maps;
+    EXPECT_FALSE(mergeUIValues(maps, many));
+    EXPECT_EQ(before, maps);
+
+    // Two loads that each fit, but not together.
+    UIValueMaps half(1);
+    fillToLimit(half[0], 16, 0);
+    UIValueMaps otherHalf(1);
+    fillToLimit(otherHalf[0], 16, 100000);
+    ASSERT_TRUE(mergeUIValues(maps, half));
+    const UIValueMaps afterFirst = maps;
+    EXPECT_FALSE(mergeUIValues(maps, otherHalf));
+    EXPECT_EQ(afterFirst, maps);
+
+    UIValueMaps update(2);
+    update[1]["OrvekView:3rd"] = 0.75f;
+    update[1]["OrvekView:3rdEnable"] = 1.0f;
+    ASSERT_TRUE(mergeUIValues(maps, update));
+    EXPECT_EQ(afterFirst[0], maps[0]);
+    EXPECT_EQ((std::map<std::string, float>{{"OrvekView:3rd", 0.75f}, {"OrvekView:3rdEnable", 1.0f}}), maps[1]);
 }
 
 }

@@ -1,0 +1,144 @@
+// Damaged and hostile saved states handed to fresh objects of the built bundle, as a host restoring a
+// project would: each is refused or loaded within 100 ms and a few MB, and what is accepted saves again.
+// Every restore runs in a child process, so its peak memory can be read on its own.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/vst3/Vst3TestSupport.h"
+
+namespace Brevane::Vst3Test {
+namespace {
+
+using Steinberg::kResultOk;
+using Steinberg::tresult;
+
+enum class Restore { processor, componentState, controllerState };
+
+struct Outcome {
+    bool accepted = false;
+    bool savesAgain = false;
+    double milliseconds = 0;
+    long peakKilobytes = 0;
+};
+
+std::vector<char> readBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// In the child: a fresh instance, the one restore call timed, then a save and a restore of what was saved.
+Outcome restoreHere(Restore call, const std::vector<char>& bytes)
+{
+    TestHost::Instance instance(module());
+    Outcome outcome;
+    const auto start = std::chrono::steady_clock::now();
+    tresult result = kResultOk;
+    switch (call) {
+    case Restore::processor: result = instance.setProcessorState(bytes); break;
+    case Restore::componentState: result = instance.setControllerComponentState(bytes); break;
+    case Restore::controllerState: result = instance.setControllerState(bytes); break;
+    }
+    outcome.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    outcome.accepted = result == kResultOk;
+    if (outcome.accepted) {
+        TestHost::Instance fresh(module());
+        if (call == Restore::controllerState) {
+            const std::vector<char> saved = instance.controllerState();
+            outcome.savesAgain = !saved.empty() && fresh.setControllerState(saved) == kResultOk;
+        } else {
+            const std::vector<char> saved = instance.processorState();
+            outcome.savesAgain = !saved.empty() && fresh.setProcessorState(saved) == kResultOk;
+        }
+    }
+    return outcome;
+}
+
+Outcome restoreInChild(Restore call, const std::vector<char>& bytes)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        throw std::runtime_error("pipe");
+    std::fflush(stdout); // or the child's output would repeat what is still buffered
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const Outcome outcome = restoreHere(call, bytes);
+        const ssize_t written = write(channel[1], &outcome, sizeof outcome);
+        _exit(written == static_cast<ssize_t>(sizeof outcome) ? 0 : 1);
+    }
+    close(channel[1]);
+    Outcome outcome;
+    const ssize_t got = read(channel[0], &outcome, sizeof outcome);
+    close(channel[0]);
+    int status = 0;
+    rusage usage = {};
+    wait4(child, &status, 0, &usage);
+    if (got != static_cast<ssize_t>(sizeof outcome) || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("the restoring process failed");
+    outcome.peakKilobytes = usage.ru_maxrss;
+    return outcome;
+}
+
+TEST(HostileStates, EachIsRefusedOrLoadedQuicklyInAFewMegabytes)
+{
+    module(); // loaded before the children are made: they share it
+    const std::filesystem::path seeds = std::filesystem::path(LUMIVO_FUZZ_CORPUS) / "processorState" / "seed";
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(seeds))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 12u);
+
+    const struct {
+        Restore call;
+        const char* name;
+    } calls[] = {{Restore::processor, "processor setState"},
+                 {Restore::componentState, "controller setComponentState"},
+                 {Restore::controllerState, "controller setState"}};
+    for (const auto& call : calls) {
+        const long baseline = restoreInChild(call.call, readBytes(seeds / "valid-v18")).peakKilobytes;
+        for (const auto& file : files) {
+            const std::string name = file.filename().string() + " to " + call.name;
+            const Outcome outcome = restoreInChild(call.call, readBytes(file));
+            EXPECT_LT(outcome.milliseconds, 100.0) << name;
+            EXPECT_LT(outcome.peakKilobytes - baseline, 4 * 1024) << name;
+            if (outcome.accepted) {
+                EXPECT_TRUE(outcome.savesAgain) << name;
+            }
+            const bool hostile = name[0] == 'F' || name.rfind("archive-", 0) == 0 || name.rfind("ui_entries", 0) == 0;
+            if (hostile) {
+                EXPECT_FALSE(outcome.accepted) << name;
+            }
+            std::printf("%-40s %-30s %s %7.2f ms %+6ld KB\n", file.filename().c_str(), call.name,
+                        outcome.accepted ? "loaded " : "refused", outcome.milliseconds, outcome.peakKilobytes - baseline);
+        }
+    }
+}
+
+TEST(HostileStates, AStateOfTheOtherKindIsRefused)
+{
+    const std::filesystem::path corpus(LUMIVO_FUZZ_CORPUS);
+    TestHost::Instance instance(module());
+    EXPECT_NE(kResultOk, instance.setControllerState(readBytes(corpus / "uiState" / "seed" / "processor-state")));
+    EXPECT_NE(kResultOk, instance.setProcessorState(readBytes(corpus / "processorState" / "seed" / "ui-state")));
+    EXPECT_NE(kResultOk, instance.setControllerComponentState(readBytes(corpus / "processorState" / "seed" / "ui-state")));
+    EXPECT_EQ(kResultOk, instance.setControllerState(readBytes(corpus / "uiState" / "seed" / "valid-v9")));
+    EXPECT_EQ(kResultOk, instance.setProcessorState(readBytes(corpus / "processorState" / "seed" / "valid-v9")));
+}
+
+}
+}
