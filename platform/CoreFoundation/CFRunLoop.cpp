@@ -61,6 +61,7 @@ struct __CFRunLoop : __CFObject {
     ~__CFRunLoop() override;
 
     std::condition_variable m_cond;
+    std::set<std::string> m_common_modes;
     bool m_stopped = false;
     bool m_woken = false;
     // Each entry holds one retain of its item.
@@ -114,18 +115,18 @@ const std::string& defaultMode()
     return name;
 }
 
-bool inMode(const std::string& itemMode, const std::string& runMode)
+bool inMode(const __CFRunLoop* loop, const std::string& itemMode, const std::string& runMode)
 {
-    return itemMode == runMode || (itemMode == commonModes() && runMode == defaultMode());
+    return itemMode == runMode || (itemMode == commonModes() && loop->m_common_modes.count(runMode) != 0);
 }
 
 bool hasItemsLocked(const __CFRunLoop* loop, const std::string& mode)
 {
     for (const auto& e : loop->m_sources)
-        if (e.first->m_valid && inMode(e.second, mode))
+        if (e.first->m_valid && inMode(loop, e.second, mode))
             return true;
     for (const auto& e : loop->m_timers)
-        if (e.first->m_valid && inMode(e.second, mode))
+        if (e.first->m_valid && inMode(loop, e.second, mode))
             return true;
     return false;
 }
@@ -133,7 +134,7 @@ bool hasItemsLocked(const __CFRunLoop* loop, const std::string& mode)
 bool hasSignalledLocked(const __CFRunLoop* loop, const std::string& mode)
 {
     for (const auto& e : loop->m_sources)
-        if (e.first->m_valid && e.first->m_signalled && inMode(e.second, mode))
+        if (e.first->m_valid && e.first->m_signalled && inMode(loop, e.second, mode))
             return true;
     return false;
 }
@@ -169,7 +170,7 @@ std::pair<int, int> runPass(__CFRunLoop* loop, const std::string& mode, std::uni
     const CFAbsoluteTime now = nowLocked();
     std::vector<__CFRunLoopTimer*> due;
     for (const auto& e : loop->m_timers)
-        if (e.first->m_valid && inMode(e.second, mode) && e.first->m_fire <= now &&
+        if (e.first->m_valid && inMode(loop, e.second, mode) && e.first->m_fire <= now &&
             std::find(due.begin(), due.end(), e.first) == due.end())
             due.push_back(e.first);
     std::stable_sort(due.begin(), due.end(), [](const __CFRunLoopTimer* a, const __CFRunLoopTimer* b) {
@@ -208,7 +209,7 @@ std::pair<int, int> runPass(__CFRunLoop* loop, const std::string& mode, std::uni
 
     std::vector<__CFRunLoopSource*> ready;
     for (const auto& e : loop->m_sources)
-        if (e.first->m_valid && e.first->m_signalled && inMode(e.second, mode) &&
+        if (e.first->m_valid && e.first->m_signalled && inMode(loop, e.second, mode) &&
             std::find(ready.begin(), ready.end(), e.first) == ready.end())
             ready.push_back(e.first);
     std::stable_sort(ready.begin(), ready.end(),
@@ -260,7 +261,7 @@ void wakeAllLocked()
 
 }
 
-__CFRunLoop::__CFRunLoop() : __CFObject(kCFTypeIDRunLoop) {}
+__CFRunLoop::__CFRunLoop() : __CFObject(kCFTypeIDRunLoop), m_common_modes{defaultMode()} {}
 
 __CFRunLoop::~__CFRunLoop()
 {
@@ -337,7 +338,7 @@ SInt32 CFRunLoopRunInMode(CFStringRef modeRef, CFTimeInterval seconds, Boolean r
         }
         CFAbsoluteTime next = deadline;
         for (const auto& e : loop->m_timers)
-            if (e.first->m_valid && inMode(e.second, mode))
+            if (e.first->m_valid && inMode(loop, e.second, mode))
                 next = std::min(next, e.first->m_fire);
         if (next <= now)
             continue;
@@ -374,6 +375,18 @@ void CFRunLoopWakeUp(CFRunLoopRef loop)
     loop->m_woken = true;
     loop->m_cond.notify_all();
 }
+
+void CFRunLoopAddCommonMode(CFRunLoopRef loop, CFStringRef modeRef)
+{
+    const std::string mode = modeName(modeRef);
+    if (!loop || mode.empty() || mode == commonModes())
+        return;
+    std::lock_guard<std::mutex> guard(g_lock);
+    loop->m_common_modes.insert(mode);
+    loop->m_cond.notify_all();
+}
+
+Boolean _CFIsMainThread(void) { return isMainThread(); }
 
 CFTypeID CFRunLoopSourceGetTypeID(void) { return kCFTypeIDRunLoopSource; }
 

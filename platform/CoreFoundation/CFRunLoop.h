@@ -11,7 +11,9 @@ typedef struct __CFRunLoopSource* CFRunLoopSourceRef;
 typedef struct __CFRunLoopTimer* CFRunLoopTimerRef;
 
 extern const CFStringRef kCFRunLoopDefaultMode;
-// Adds an item to every common mode; here the default mode is the only common mode.
+// Not a mode of its own: an item added in it runs in every common mode of its loop. Each loop starts with
+// the default mode as its only common mode; CFRunLoopAddCommonMode adds more (AppKit adds its tracking and
+// modal modes to the main loop).
 extern const CFStringRef kCFRunLoopCommonModes;
 
 enum : SInt32 {
@@ -32,6 +34,10 @@ SInt32 CFRunLoopRunInMode(CFStringRef mode, CFTimeInterval seconds, Boolean retu
 // Ends the innermost run of the loop; a stop that comes while it does not run ends its next run at once.
 void CFRunLoopStop(CFRunLoopRef loop);
 void CFRunLoopWakeUp(CFRunLoopRef loop);
+void CFRunLoopAddCommonMode(CFRunLoopRef loop, CFStringRef mode);
+
+// The query behind [NSThread isMainThread]: true on the process's first thread, whose loop is the main loop.
+Boolean _CFIsMainThread(void);
 
 struct CFRunLoopSourceContext {
     CFIndex version;

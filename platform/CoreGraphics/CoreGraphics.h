@@ -5,3 +5,4 @@
 #include "platform/CoreGraphics/CGContext.h"
 #include "platform/CoreGraphics/CGGeometry.h"
 #include "platform/CoreGraphics/CGImage.h"
+#include "platform/CoreGraphics/CGWindowLevel.h"
