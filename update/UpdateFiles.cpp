@@ -22,7 +22,7 @@ namespace Brevane {
 // Skip files are untrusted, and boost builds a time of day from its four fields with 64-bit arithmetic
 // that overflows on large ones. The only durations this system stores are a ptime's time of day, so the
 // fields are checked against that range before anything is computed; special values keep boost's meaning.
-// Found by argument-dependent lookup for this archive only; no other reader loads a time_duration.
+// Found by argument-dependent lookup for this archive; no other reader loads a time_duration or a tree.
 void load(BoundedTextIArchive& archive, boost::posix_time::time_duration& duration, unsigned int version)
 {
     bool special = false;
@@ -49,6 +49,23 @@ void load(BoundedTextIArchive& archive, boost::posix_time::time_duration& durati
             boost::serialization::throw_exception(
                 boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
     duration = boost::posix_time::time_duration(fields[0], fields[1], fields[2], fields[3]);
+}
+
+// boost's own loader copies every loaded subtree into its parent, which costs the tree's size times its
+// depth; this one reads the same layout (children, then the data) and moves each subtree in instead.
+void load(BoundedTextIArchive& archive, boost::property_tree::ptree& tree, unsigned int)
+{
+    boost::serialization::collection_size_type count;
+    boost::serialization::item_version_type itemVersion(0);
+    archive >> count >> itemVersion;
+    tree.clear();
+    for (size_t i = 0; i < count; ++i) {
+        boost::property_tree::ptree::value_type item;
+        archive >> item;
+        tree.push_back(boost::property_tree::ptree::value_type(item.first, boost::property_tree::ptree()))
+            ->second.swap(item.second);
+    }
+    archive >> tree.data();
 }
 
 }

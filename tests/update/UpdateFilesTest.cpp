@@ -135,7 +135,7 @@ TEST_F(UpdateFilesTest, TheLargestAnswerTheCheckWritesLoads)
     EXPECT_TRUE(loaded == answer);
 }
 
-TEST_F(UpdateFilesTest, AnswersBeyondWhatTheCheckWritesAreRefused)
+TEST_F(UpdateFilesTest, AnswersLoadInTimeInProportionAndBeyondWhatTheCheckWritesAreRefused)
 {
     boost::property_tree::ptree answer = offerTree();
     answer.put("changes", std::string(kUpdateNotesLimit + 8 * kUpdateJsonLimit, 'n'));
@@ -144,11 +144,17 @@ TEST_F(UpdateFilesTest, AnswersBeyondWhatTheCheckWritesAreRefused)
     // Written by hand: too long a text, and more nodes than any JSON answer within its limit holds.
     const std::string tooLong = UpdateTest::answerArchiveV9(
         {{"productId", "164"}, {"changes", std::string(kUpdateNotesLimit + 8 * kUpdateJsonLimit, 'n')}});
-    const auto crowded = [](size_t children) {
-        std::string text = "22 serialization::archive 18 0 0 1 0 0 0 4 list " + std::to_string(children) + " 0 ";
+    // children empty nodes below a chain of depth levels.
+    const auto crowded = [](size_t children, int depth = 1) {
+        std::string text = "22 serialization::archive 18 0 0 ";
+        for (int level = 0; level < depth; ++level)
+            text += level == 0 ? "1 0 0 0 4 list " : "1 0 4 list ";
+        text += std::to_string(children) + " 0 ";
         for (size_t i = 0; i < children; ++i)
             text += "0  0 0 0  ";
-        return text + "0  0 \n";
+        for (int level = 0; level <= depth; ++level)
+            text += "0  ";
+        return text + "\n";
     };
     struct Case {
         const char* name;
@@ -159,6 +165,8 @@ TEST_F(UpdateFilesTest, AnswersBeyondWhatTheCheckWritesAreRefused)
         {"too long", tooLong, false},
         {"as many nodes as a JSON answer can hold", crowded(kUpdateJsonLimit / 2), true},
         {"more nodes", crowded(kUpdateJsonLimit), false},
+        // Nested as deep as boost's own loader, which copied each subtree into its parent, took seconds for.
+        {"the most nodes, deeply nested", crowded(kUpdateJsonLimit / 2 - 200, 120), true},
     };
     for (const Case& c : cases) {
         UpdateTest::writeFile(UpdateTest::answerPath(), c.text);
