@@ -9,6 +9,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/optional.hpp>
 #include <boost/optional/optional_io.hpp>
+#include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
 
 #include "AppKit/NSApplication.h"
@@ -23,6 +24,7 @@
 #include "Kestrix/util/Files.h"
 #include "LaunchServices/LaunchServices.h"
 #include "tests/platform_appkit_dialogs/WindowEvents.h"
+#include "update/UpdateDecision.h"
 #include "update/UpdateDialog.h"
 #include "update/UpdateFiles.h"
 
@@ -129,6 +131,27 @@ TEST_F(CocoaDialogTest, AnOfferShowsTheMessageAndTheNotesInFront)
     const std::string png = std::string(LUMIVO_TEST_OUTPUT_DIR) + "/update-window.png";
     EXPECT_TRUE(CGBitmapContextWritePNG(d.window->graphicsContext()->CGContext(), png.c_str()));
     TestSupport::click(d.later);
+}
+
+TEST_F(CocoaDialogTest, TheEditorsDecisionOpensTheWindowWithTheStoredAnswer)
+{
+    boost::property_tree::ptree answer;
+    answer.put("productId", "164");
+    answer.put("version", "1.3.9");
+    answer.put("title", "Lumivo 1.3.9");
+    answer.put("message", "Version 1.3.9 is ready.");
+    answer.put("changes", kNotes);
+    answer.put("url", "https://example.invalid/lumivo");
+    ASSERT_TRUE(saveAnswerFile(kProductId, answer));
+    checkForUpdates(kProductId, Brevane::PlugIn::VersionInfo{1, 3, 8, 0, "test"});
+    Dialog d = front();
+    ASSERT_TRUE(d.header);
+    EXPECT_EQ(d.header->stringValue(), "Version 1.3.9 is ready.");
+    TestSupport::click(d.skip);
+
+    // The skip choice holds the same offer back.
+    checkForUpdates(kProductId, Brevane::PlugIn::VersionInfo{1, 3, 8, 0, "test"});
+    EXPECT_EQ(NSApp->keyWindow(), nullptr);
 }
 
 TEST_F(CocoaDialogTest, EachButtonClosesTheWindowAndActs)
