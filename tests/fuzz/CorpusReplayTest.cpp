@@ -24,7 +24,7 @@ struct Target {
 
 const Target kTargets[] = {
     {"processorState", processorState}, {"componentState", componentState}, {"uiState", uiState},
-    {"answerFile", answerFile},         {"skipFile", skipFile},
+    {"answerFile", answerFile},         {"skipFile", skipFile},           {"auProgramArchive", auProgramArchive},
 };
 
 std::vector<fs::path> corpusFiles(const std::string& target)

@@ -19,5 +19,7 @@ int uiState(const uint8_t* data, size_t size);
 int answerFile(const uint8_t* data, size_t size);
 // The bytes as the skip file, through the update decision with an answer that offers an update.
 int skipFile(const uint8_t* data, size_t size);
+// The Audio Unit program archive ("SpecificSubclassData" "data"), then a write and a read of what was read.
+int auProgramArchive(const uint8_t* data, size_t size);
 
 }
