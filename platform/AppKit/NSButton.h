@@ -1,7 +1,7 @@
 #pragma once
-// Stand-in for a push button: a rounded bezel with a centred title. A click (press and release inside)
-// sends the action; a key equivalent ("\r" for return, "\x1b" for escape) makes the window's default or
-// cancel button and lets performKeyEquivalent click it.
+// Stand-in for a push button: a bezel with a centred title. A click (press and release inside) sends
+// the action. The key equivalent "\r" marks the window's default button, drawn in the accent colour
+// (the stand-in has no keyboard events to press it with).
 
 #include <string>
 

@@ -176,7 +176,7 @@ NSNib* NSNib::initWithText(const std::string& text)
                 return nullptr;
         }
         if (const std::string* key = object.property("keyEquivalent")) {
-            if (*key != "return" && *key != "escape")
+            if (*key != "return")
                 return nullptr;
         }
         if (const std::string* size = object.property("size")) {
@@ -209,7 +209,8 @@ NSObject* make(const NSNib::Object& object, NSActionTarget* owner)
 {
     const NSRect frame = frameOf(object);
     if (object.className == "window") {
-        NSWindow* window = new NSWindow(frame, NSTitledWindowMask | NSClosableWindowMask, NSBackingStoreBuffered, false);
+        NSWindow* window =
+            new NSWindow(frame, NSTitledWindowMask | NSClosableWindowMask, NSBackingStoreBuffered, false);
         window->setReleasedWhenClosed(false);
         return window;
     }
@@ -224,8 +225,8 @@ NSObject* make(const NSNib::Object& object, NSActionTarget* owner)
     NSControl* control;
     if (object.className == "NSButton") {
         NSButton* button = new NSButton(frame);
-        if (const std::string* key = object.property("keyEquivalent"))
-            button->setKeyEquivalent(*key == "return" ? "\r" : "\x1b");
+        if (object.property("keyEquivalent"))
+            button->setKeyEquivalent("\r");
         control = button;
         text = object.property("title");
     } else {

@@ -6,11 +6,12 @@
 //   <class> <id> in=<id> frame=x,y,width,height [key=value...]  a view inside a window or another view
 //   outlet  <name> <id>                                        sets the owner's outlet to the object
 //
-// with the view classes NSTextField (text=, size=, bold), NSTextView (text=, size=)
-// and NSButton (title=, action=<selector>, keyEquivalent=return|escape). Frames of views are in their
-// superview's space (y up). Values with blanks are written in double quotes, with \" and \\ escapes.
-// Actions go to the owner. Windows are not released when closed: whoever keeps one releases it. Loading is strict: an unknown word, class, key, object, outlet or action, a
-// repeated id or any bound exceeded refuses the whole nib, and nothing of it is kept.
+// with the view classes NSTextField (text=, size=, bold), NSTextView (text=, size=) and NSButton
+// (title=, action=<selector>, keyEquivalent=return for the default button). Frames of views are in
+// their superview's space (y up). Values with blanks are written in double quotes, in which a
+// backslash escapes a quote or a backslash. Actions go to the owner. Windows are not released when
+// closed: whoever keeps one releases it. Loading is strict: an unknown word, class, key, object, outlet
+// or action, a repeated id or any bound exceeded refuses the whole nib.
 
 #include <string>
 #include <vector>

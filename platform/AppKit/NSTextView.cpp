@@ -7,7 +7,10 @@ namespace {
 
 constexpr double kInset = 4;
 
-CGRect insetRect(const CGRect& r, CGFloat d) { return CGRectMake(r.origin.x + d, r.origin.y + d, r.size.width - 2 * d, r.size.height - 2 * d); }
+CGRect insetRect(const CGRect& r, CGFloat d)
+{
+    return CGRectMake(r.origin.x + d, r.origin.y + d, r.size.width - 2 * d, r.size.height - 2 * d);
+}
 
 }
 

@@ -108,11 +108,11 @@ void drawLines(CGContextRef context, const std::vector<Line>& lines, double x, d
         const double baseline = y + line.height * 0.25;
         for (const Fragment& fragment : line.fragments) {
             CGContextSelectFont(context, kFontName, fragment.fontSize, kCGEncodingMacRoman);
-            CGContextShowTextAtPoint(context, x + fragment.x, baseline, fragment.macRoman.data(), fragment.macRoman.size());
+            const std::string& bytes = fragment.macRoman;
+            CGContextShowTextAtPoint(context, x + fragment.x, baseline, bytes.data(), bytes.size());
             // The stand-in's face has no bold cut: a second pass half a point over thickens the strokes.
             if (fragment.bold)
-                CGContextShowTextAtPoint(context, x + fragment.x + 0.5, baseline, fragment.macRoman.data(),
-                                         fragment.macRoman.size());
+                CGContextShowTextAtPoint(context, x + fragment.x + 0.5, baseline, bytes.data(), bytes.size());
             if (fragment.underline) {
                 const double width = textWidth(context, fragment.macRoman, fragment.fontSize);
                 CGContextFillRect(context, CGRectMake(x + fragment.x, baseline - 2, width, 1));

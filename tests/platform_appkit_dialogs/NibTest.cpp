@@ -72,7 +72,7 @@ TEST(NibDescription, RefusesMalformedDescriptions)
         {"outlet set twice", window + "outlet x w\noutlet x w\n"},
         {"outlet line too long", window + "outlet x w extra\n"},
         {"action without colon", window + "NSButton b in=w frame=0,0,10,10 action=go\n"},
-        {"unknown key equivalent", window + "NSButton b in=w frame=0,0,10,10 keyEquivalent=space\n"},
+        {"unknown key equivalent", window + "NSButton b in=w frame=0,0,10,10 keyEquivalent=escape\n"},
         {"font size out of range", window + "NSTextField t in=w frame=0,0,10,10 size=1000\n"},
         {"window with a parent", window + "window v in=w frame=0,0,1,1\n"},
         {"unterminated quote", window + "NSButton b in=w title=\"open frame=0,0,1,1\n"},
@@ -107,7 +107,10 @@ public:
         return true;
     }
     bool respondsToAction(const std::string& selector) const override { return selector == "okClicked:"; }
-    void performAction(const std::string& selector, NSObject* sender) override { actions.push_back({selector, sender}); }
+    void performAction(const std::string& selector, NSObject* sender) override
+    {
+        actions.push_back({selector, sender});
+    }
 
     std::map<std::string, NSObject*> outlets;
     std::vector<std::pair<std::string, NSObject*>> actions;

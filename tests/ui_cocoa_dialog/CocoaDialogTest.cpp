@@ -72,10 +72,11 @@ protected:
         EXPECT_EQ(NSApp->windows().size(), m_windowsBefore);
     }
 
-    static void offer(const char* message = "Lumivo 1.3.9 is available.", const char* url = "https://example.invalid/dl",
-                      const char* version = "1.3.9")
+    static void offer(const char* message = "Lumivo 1.3.9 is available.",
+                      const char* url = "https://example.invalid/dl")
     {
-        showUpdateDialog(kProductId, version, "Lumivo 1.3.9", message, kNotes, static_cast<int>(sizeof kNotes - 1), url);
+        showUpdateDialog(kProductId, "1.3.9", "Lumivo 1.3.9", message, kNotes, static_cast<int>(sizeof kNotes - 1),
+                         url);
     }
 
     // The parts of the dialog window at the front.
@@ -173,7 +174,8 @@ TEST_F(CocoaDialogTest, EachButtonClosesTheWindowAndActs)
         offer();
         Dialog d = front();
         ASSERT_TRUE(d.window) << c.button;
-        NSButton* button = std::string(c.button) == "install" ? d.install : std::string(c.button) == "later" ? d.later : d.skip;
+        const std::string name = c.button;
+        NSButton* button = name == "install" ? d.install : name == "later" ? d.later : d.skip;
         TestSupport::click(button);
         EXPECT_EQ(NSApp->keyWindow(), nullptr) << c.button;
         EXPECT_EQ(NSApp->windows().size(), m_windowsBefore) << c.button;
@@ -181,7 +183,7 @@ TEST_F(CocoaDialogTest, EachButtonClosesTheWindowAndActs)
         boost::optional<std::string> skipped;
         boost::optional<boost::posix_time::ptime> postponed;
         ASSERT_TRUE(readUpdateSkipFile(kProductId, skipped, postponed)) << c.button;
-        if (std::string(c.button) == "install") {
+        if (name == "install") {
             EXPECT_EQ(skipped, std::string("0.0.1")); // install writes no choice
         } else {
             EXPECT_EQ(skipped, c.skipped) << c.button;
