@@ -1,5 +1,6 @@
 #include "AppKit/NSAttributedString.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -191,6 +192,10 @@ private:
         }
         if (word == "par" || word == "line" || word == "sect" || word == "page" || word == "row") {
             paragraph();
+        } else if (word == "bin") {
+            // Raw binary data (of a picture or an object) is never text.
+            if (hasParameter && parameter > 0)
+                m_in += std::min(static_cast<size_t>(parameter), static_cast<size_t>(m_end - m_in));
         } else if (word == "tab" || word == "cell") {
             character('\t');
         } else if (word == "u" && hasParameter) {

@@ -49,6 +49,8 @@ TEST(RTFReader, ReadsTextOfCommonDocuments)
          "{\\rtf1 {\\field{\\*\\fldinst{HYPERLINK \"file:///etc/passwd\"}}{\\fldrslt the notes}}}", "the notes"},
         {"embedded picture and object skipped",
          "{\\rtf1 a{\\pict\\pngblip 89504e47}{\\object\\objemb{\\*\\objdata 0105}}b}", "ab"},
+        {"binary data skipped", "{\\rtf1 a\\bin3 x}{c}", "ac"},
+        {"binary data longer than the document", "{\\rtf1 a\\bin99999 bc}", "a"},
         {"control characters dropped", std::string("{\\rtf1 a\x01\x7f" "b\\'07c}"), "a\x7f" "bc"},
         {"source line breaks ignored", "{\\rtf1 one\r\ntwo\\\nthree}", "onetwo\nthree"},
         {"text after the document ignored", "{\\rtf1 in}out", "in"},
