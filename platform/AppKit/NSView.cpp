@@ -62,7 +62,10 @@ void NSView::addSubview(NSView* view)
     if (!view || isDescendantOf(view))
         return;
     view->retain();
-    view->removeFromSuperview();
+    if (view->m_superview) {
+        view->detachFromSuperview();
+        view->release();
+    }
     m_subviews.push_back(view);
     view->m_superview = this;
     view->setNextResponder(this);
@@ -70,16 +73,21 @@ void NSView::addSubview(NSView* view)
     view->setNeedsDisplay(true);
 }
 
-void NSView::removeFromSuperview()
+void NSView::detachFromSuperview()
 {
     NSView* superview = m_superview;
-    if (!superview)
-        return;
     superview->setNeedsDisplayInRect(m_frame);
     auto& siblings = superview->m_subviews;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     m_superview = nullptr;
     setNextResponder(nullptr);
+}
+
+void NSView::removeFromSuperview()
+{
+    if (!m_superview)
+        return;
+    detachFromSuperview();
     setWindowRecursively(nullptr);
     release();
 }
@@ -102,9 +110,9 @@ void NSView::setWindowRecursively(NSWindow* window)
     retain(); // a view may let go of itself when it learns it left its window
     viewWillMoveToWindow(window);
     m_window = window;
+    viewDidMoveToWindow();
     for (NSView* view : std::vector<NSView*>(m_subviews))
         view->setWindowRecursively(window);
-    viewDidMoveToWindow();
     release();
 }
 

@@ -81,6 +81,8 @@ private:
         CGFloat sy, tx, ty; // window point = (x + tx, sy·y + ty)
     };
     Transform toWindow();
+    // Leaves the superview's list, keeping the window and the superview's retain.
+    void detachFromSuperview();
     void setWindowRecursively(NSWindow* window);
     void collectDirty(std::vector<NSRect>& windowAreas);
     void drawTree(const std::vector<NSRect>& windowAreas);
