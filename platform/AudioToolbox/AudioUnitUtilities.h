@@ -5,7 +5,7 @@
 // Delivery: a listener is bound to one run loop and mode at creation; events for it are queued and
 // delivered by that loop (while it runs in that mode) no sooner than `interval` seconds after the
 // listener's previous delivery, with value changes of one parameter coalesced to the latest value
-// within each delivery. A notification interval of 0 delivers at once, on the thread that publishes
+// within each delivery. An interval and granularity of 0 deliver at once, on the thread that publishes
 // (run loop and mode are then not used). Gestures and property changes are never merged with each other. A listener
 // never hears the events it sent itself for the object it sent them with (sendingListener and
 // sendingObject both match). After AUListenerDispose no callback of that listener runs, even one

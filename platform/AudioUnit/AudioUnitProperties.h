@@ -3,8 +3,7 @@
 // parameter units and flags, with the platform's numeric values.
 
 #include "CoreAudio/CoreAudioTypes.h"
-#include "CoreFoundation/CFBundle.h"
-#include "CoreFoundation/CFString.h"
+#include "CoreFoundation/CoreFoundation.h"
 #include "AudioUnit/AUComponent.h"
 
 enum : AudioUnitPropertyID {
