@@ -191,7 +191,10 @@ OSStatus AUPlugIn::SetParameter(AudioUnitParameterID id, AudioUnitScope scope, A
         return kAudioUnitErr_InvalidParameter;
     if (!std::isfinite(value))
         return kAudio_ParamError;
-    setParameterValue(id, value / unitScale(id));
+    // Clamped in the host's units, so that a host value in range is kept exactly.
+    const PlugIn::ParameterInfo& info = m_parameter_info[id];
+    const float scale = unitScale(id);
+    Globals()->SetParameter(id, std::min(info.m_max * scale, std::max(info.m_min * scale, value)));
     return noErr;
 }
 

@@ -64,7 +64,7 @@ bool writeProgramArchive(const ProgramMemories& memories, std::string& text)
             archive << finite;
         }
         text = out.str();
-        return text.size() <= kMaxProgramArchiveText;
+        return text.size() <= kMaxProgramArchiveWritten;
     } catch (...) {
         return false;
     }

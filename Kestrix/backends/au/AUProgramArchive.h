@@ -15,11 +15,13 @@ using ValueMap = std::map<std::string, float>;
 using ProgramMemory = std::pair<ValueMap, ValueMap>;
 using ProgramMemories = std::map<std::string, ProgramMemory>;
 
-// Longest archive text accepted or written; far beyond what 16 memories of a few dozen values need.
+// Longest archive text read; far beyond what 16 memories of a few dozen values need. A save may add the
+// current program's memory to what was read, so the writer allows more.
 constexpr size_t kMaxProgramArchiveText = 1 << 20;
+constexpr size_t kMaxProgramArchiveWritten = 4 * kMaxProgramArchiveText;
 
-// Non-finite values are left out (no reader takes them back). False when the text would be one
-// readProgramArchive refuses (non-ASCII names, too long).
+// Non-finite values are left out (no reader takes them back). False for non-ASCII names, which no
+// reader takes back either, and beyond kMaxProgramArchiveWritten.
 bool writeProgramArchive(const ProgramMemories& memories, std::string& text);
 
 // Throws std::runtime_error("Bad program archive") for anything but a well-formed archive of ASCII

@@ -633,7 +633,7 @@ OSStatus AUBase::RestoreState(CFPropertyListRef state)
         const size_t length = static_cast<size_t>(CFDataGetLength(static_cast<CFDataRef>(data)));
         size_t pos = 0;
         while (pos < length) {
-            if (length - pos < 12)
+            if (length - pos < 8)
                 return kAudioUnitErr_InvalidPropertyValue;
             const AudioUnitScope scope = readBigEndian(bytes + pos);
             const AudioUnitElement elementNumber = readBigEndian(bytes + pos + 4);
@@ -641,6 +641,8 @@ OSStatus AUBase::RestoreState(CFPropertyListRef state)
             // A block for an element this unit does not have ends the record.
             if (!element)
                 break;
+            if (length - pos < 12)
+                return kAudioUnitErr_InvalidPropertyValue;
             const UInt32 count = readBigEndian(bytes + pos + 8);
             pos += 12;
             if (count > (length - pos) / 8)

@@ -106,8 +106,8 @@ OSStatus AUEffectBase::Render(AudioUnitRenderActionFlags& flags, const AudioTime
                               AudioBufferList& output)
 {
     AUInputElement* input = GetInput(0);
-    AudioUnitRenderActionFlags pullFlags = 0;
-    const OSStatus result = input->PullInput(pullFlags, timeStamp, 0, frames, mProcessesInPlace ? &output : nullptr);
+    // The host's flags go along: the input callback may mark the input silent.
+    const OSStatus result = input->PullInput(flags, timeStamp, 0, frames, mProcessesInPlace ? &output : nullptr);
     if (result != noErr)
         return result;
     AudioBufferList& source = input->GetBufferList();
@@ -116,7 +116,6 @@ OSStatus AUEffectBase::Render(AudioUnitRenderActionFlags& flags, const AudioTime
     for (UInt32 b = 0; b < source.mNumberBuffers; ++b)
         if (!source.mBuffers[b].mData || source.mBuffers[b].mDataByteSize < output.mBuffers[b].mDataByteSize)
             return kAudio_ParamError;
-    flags = (flags & ~kAudioUnitRenderAction_OutputIsSilence) | (pullFlags & kAudioUnitRenderAction_OutputIsSilence);
     ProcessBufferLists(flags, source, output, frames);
     return noErr;
 }
