@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <xmmintrin.h>
 
 #include "tests/effect/kernel/BuildProbes.h"
 #include "tests/effect/kernel/KernelTestHost.h"
@@ -76,6 +77,13 @@ TEST(KernelBuildPromises, X87FadeTablesAt44100)
     EXPECT_EQ(f.lastFadeIn, float(1.0 - 1.0 / 11025.0));
 }
 
+// Emulators (qemu-i386 runs the 32-bit tests) may answer RCPPS with the exact quotient.
+bool rcppsIsApproximate()
+{
+    volatile float three = 3.0f;
+    return _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(three))) != 1.0f / three;
+}
+
 // Static amounts divide exactly; a glide takes RCPPS in the vector builds (the same in all three) and
 // exact division in build 0, and the glide's last gain stays in use when the glide ended inside a block.
 TEST(KernelBuildPromises, SeriesSecondHarmonicGain)
@@ -92,7 +100,8 @@ TEST(KernelBuildPromises, SeriesSecondHarmonicGain)
             EXPECT_EQ(facts.gainAfterGlide, 1.0f / 1.5f);
         } else {
             EXPECT_LE(facts.glideWorstError, 1.5 * std::ldexp(1.0, -12));
-            EXPECT_FALSE(facts.glideExact);
+            if (rcppsIsApproximate())
+                EXPECT_FALSE(facts.glideExact);
             EXPECT_EQ(facts.lastGlideGain, vector.lastGlideGain);
         }
     }

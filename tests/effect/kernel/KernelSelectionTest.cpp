@@ -60,6 +60,9 @@ TEST(KernelSelection, ThisProcessorHasSse2)
     EXPECT_GE(cpuAccelerationLevel(), 2);
 }
 
+// The 32-bit deliverable makes build 0 where the 64-bit ones make none or build 1.
+constexpr bool kX87Deliverable = sizeof(void*) == 4;
+
 template <class T>
 void expectBuildsForLevels()
 {
@@ -68,7 +71,10 @@ void expectBuildsForLevels()
         int level;
         int build;
     };
-    const Case cases[] = {{0, -1}, {1, 1}, {2, 2}, {3, 3}, {4, 3}, {7, 1}, {-3, 1}};
+    const int other = kX87Deliverable ? 0 : 1;
+    const Case cases[] = {
+        {0, kX87Deliverable ? 0 : -1}, {1, 1}, {2, 2}, {3, 3}, {4, 3}, {7, other}, {-3, other},
+    };
     for (const Case& c : cases) {
         std::unique_ptr<PlugInInstanceBase::Kernel<T>> kernel(
             newKernelForLevel<T>(c.level, host.m_instance.get(), T(48000), 64, 0));
@@ -81,7 +87,7 @@ void expectBuildsForLevels()
     }
     std::unique_ptr<PlugInInstanceBase::Kernel<T>> current(newKernel<T>(host.m_instance.get(), T(48000), 64, 0));
     ASSERT_NE(current, nullptr);
-    EXPECT_EQ(kernelBuildOf<T>(current.get()), kernelBuildForLevel(cpuAccelerationLevel(), false));
+    EXPECT_EQ(kernelBuildOf<T>(current.get()), kernelBuildForLevel(cpuAccelerationLevel(), kX87Deliverable));
 }
 
 TEST(KernelSelection, MakesTheBuildOfTheLevelInBothPrecisions)
