@@ -135,7 +135,11 @@ void CocoaDialog::raiseTimerFired(CFRunLoopTimerRef, void* info)
         dialog->windowClosed();
         return;
     }
-    dialog->bringToFront();
+    try {
+        dialog->bringToFront();
+    } catch (...) {
+        // Called by the run loop: nothing may escape to it.
+    }
 }
 
 void CocoaDialog::cancelRaiseTimer()

@@ -95,16 +95,23 @@ bool com_brevane_Panelrix_CocoaSheetController_5be02f9::respondsToAction(const s
 
 void com_brevane_Panelrix_CocoaSheetController_5be02f9::performAction(const std::string& selector, NSObject* sender)
 {
-    if (selector == "installClicked:")
-        installClicked(sender);
-    else if (selector == "laterClicked:")
-        laterClicked(sender);
-    else if (selector == "skipClicked:")
-        skipClicked(sender);
+    // Called by AppKit: nothing may escape to it.
+    try {
+        if (selector == "installClicked:")
+            installClicked(sender);
+        else if (selector == "laterClicked:")
+            laterClicked(sender);
+        else if (selector == "skipClicked:")
+            skipClicked(sender);
+    } catch (...) {
+    }
 }
 
 void com_brevane_Panelrix_CocoaSheetController_5be02f9::windowWillClose(NSWindow*)
 {
-    if (mSheet)
-        mSheet->windowClosed();
+    try {
+        if (mSheet)
+            mSheet->windowClosed();
+    } catch (...) {
+    }
 }
