@@ -116,7 +116,6 @@ TEST_F(ControllerTest, UIValuesAndPristinePrograms)
     EXPECT_TRUE(self().isProgramPristine(3));
     EXPECT_FALSE(self().isProgramPristine(0));
     EXPECT_TRUE(self().isProgramPristine(20));
-    EXPECT_EQ(nullptr, controller->createView("editor"));
 }
 
 }

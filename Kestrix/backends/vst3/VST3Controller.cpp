@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <stdexcept>
 
 #include "Kestrix/backends/vst3/VST3Description.h"
 #include "Kestrix/backends/vst3/VST3Meter.h"
+#include "Kestrix/backends/vst3/VST3View.h"
 #include "pluginterfaces/base/ustring.h"
 
 namespace Brevane {
@@ -117,9 +119,15 @@ tresult PLUGIN_API VST3Controller::setParamNormalized(ParamID id, ParamValue val
     return kResultOk;
 }
 
-IPlugView* PLUGIN_API VST3Controller::createView(FIDString)
+IPlugView* PLUGIN_API VST3Controller::createView(FIDString name)
 {
-    return nullptr;
+    if (!name || std::strcmp(name, "editor") != 0)
+        return nullptr;
+    try {
+        return new VST3View(this);
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 void VST3Controller::registerWrapper(VST3Wrapper* wrapper)
