@@ -301,11 +301,20 @@ TEST(AUComponent, PrivatePropertiesJoinEditorsToTheEffect)
 
         unit.start(2);
         EXPECT_FALSE(effect->isUninitialized());
+        RecordingView second;
+        effect->registerView(&second);
         unit.renderAll(testSignal(2, 512), 512);
+        // Whichever editor reads first clears the runtime's cell; the other still gets the peak.
         const float peak = effect->readMeter(&view, 0, 0);
         EXPECT_GT(peak, 0.3f);
         EXPECT_EQ(0.0f, effect->readMeter(&view, 0, 0));
+        EXPECT_EQ(peak, effect->readMeter(&second, 0, 0));
         EXPECT_EQ(0.0f, effect->readMeter(&view, 5, 0));
+        EXPECT_EQ(0.0f, effect->readMeter(&view, 0, 2)) << "a channel the effect does not have";
+        effect->unregisterView(&second);
+        effect->unregisterView(&second);
+        EXPECT_EQ(0.0f, effect->readMeter(&second, 0, 0));
+        EXPECT_EQ(std::vector<AUWrapperBase*>{&view}, effect->registeredViews());
 
         EXPECT_TRUE(effect->isProgramPristine(3));
         EXPECT_FALSE(effect->isProgramPristine(0));
