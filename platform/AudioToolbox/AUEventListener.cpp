@@ -69,7 +69,8 @@ typedef std::shared_ptr<AUListenerBase> ListenerPtr;
 
 struct Service {
     std::mutex m_lock;
-    std::map<AUListenerBase*, ListenerPtr> m_listeners;
+    // In creation order, which is the order listeners hear an event in.
+    std::vector<ListenerPtr> m_listeners;
     // Property listeners installed on units: (unit, property) -> subscriptions that need it. Changed only
     // under m_registration_lock, which is never held while a unit calls back.
     std::mutex m_registration_lock;
@@ -179,9 +180,9 @@ void publish(const AudioUnitEvent& event, AudioUnitParameterValue value, AUListe
         Service& s = service();
         std::lock_guard<std::mutex> guard(s.m_lock);
         const UInt64 time = hostTime();
-        for (auto& [raw, listener] : s.m_listeners)
+        for (const ListenerPtr& listener : s.m_listeners)
             for (const Subscription& sub : listener->m_subscriptions) {
-                if (!covers(sub.m_event, event) || (raw == sender && sub.m_object == sendingObject))
+                if (!covers(sub.m_event, event) || (listener.get() == sender && sub.m_object == sendingObject))
                     continue;
                 Pending p{sub.m_object, event, value, time};
                 try {
@@ -236,12 +237,18 @@ void removeRegistration(AudioUnit unit, AudioUnitPropertyID id)
     }
 }
 
+std::vector<ListenerPtr>::iterator findLocked(Service& s, AUListenerBase* raw)
+{
+    return std::find_if(s.m_listeners.begin(), s.m_listeners.end(),
+                        [raw](const ListenerPtr& l) { return l.get() == raw; });
+}
+
 ListenerPtr find(AUListenerBase* raw)
 {
     Service& s = service();
     std::lock_guard<std::mutex> guard(s.m_lock);
-    auto it = s.m_listeners.find(raw);
-    return it == s.m_listeners.end() ? nullptr : it->second;
+    auto it = findLocked(s, raw);
+    return it == s.m_listeners.end() ? nullptr : *it;
 }
 
 OSStatus create(AUEventListenerProc eventProc, AUParameterListenerProc parameterProc, void* refCon, CFRunLoopRef loop,
@@ -270,7 +277,7 @@ OSStatus create(AUEventListenerProc eventProc, AUParameterListenerProc parameter
         }
         Service& s = service();
         std::lock_guard<std::mutex> guard(s.m_lock);
-        s.m_listeners[listener.get()] = listener;
+        s.m_listeners.push_back(listener);
         *out = listener.get();
         return noErr;
     } catch (const std::bad_alloc&) {
@@ -334,10 +341,10 @@ OSStatus dispose(AUListenerBase* raw)
     {
         Service& s = service();
         std::lock_guard<std::mutex> guard(s.m_lock);
-        auto it = s.m_listeners.find(raw);
+        auto it = findLocked(s, raw);
         if (it == s.m_listeners.end())
             return paramErr;
-        listener = it->second;
+        listener = *it;
         s.m_listeners.erase(it);
         subscriptions.swap(listener->m_subscriptions);
         listener->m_pending.clear();
@@ -379,8 +386,8 @@ void eventServiceUnitClosing(ComponentInstance unit)
     }
     // A later unit may be made at the same address: nothing may still name this one.
     std::lock_guard<std::mutex> guard(s.m_lock);
-    for (auto& entry : s.m_listeners) {
-        AUListenerBase& l = *entry.second;
+    for (const ListenerPtr& listener : s.m_listeners) {
+        AUListenerBase& l = *listener;
         l.m_subscriptions.erase(std::remove_if(l.m_subscriptions.begin(), l.m_subscriptions.end(),
                                                [unit](const Subscription& sub) { return unitOf(sub.m_event) == unit; }),
                                 l.m_subscriptions.end());

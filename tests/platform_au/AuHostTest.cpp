@@ -115,7 +115,10 @@ TEST_P(AuHostTest, PresetsClassInfoAndBypassThroughTheirProperties)
 }
 
 INSTANTIATE_TEST_SUITE_P(Openings, AuHostTest,
-                         testing::Values(HostedUnit::Opening::Factory, HostedUnit::Opening::ComponentManager));
+                         testing::Values(HostedUnit::Opening::Factory, HostedUnit::Opening::ComponentManager),
+                         [](const testing::TestParamInfo<HostedUnit::Opening>& info) {
+                             return info.param == HostedUnit::Opening::Factory ? "AudioComponent" : "ComponentManager";
+                         });
 
 TEST(AuHostInstallTest, BothComponentsOfTheBundleAreFoundAndAMissingOneThrows)
 {

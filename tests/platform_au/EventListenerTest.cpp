@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -133,6 +134,21 @@ TEST_F(EventListenerTest, DeliversOnTheRunLoopAtItsIntervalWithTheLatestValueAft
     CFRunLoopTestAdvanceClock(1.0);
     CFRunLoopTestPump();
     EXPECT_EQ(4u, l.heard.size());
+}
+
+TEST_F(EventListenerTest, AnEventPublishedOnAnotherThreadIsDeliveredOnTheListenersThread)
+{
+    Listener l;
+    subscribeParameter(l, &m_object, 0);
+    std::thread::id deliveredOn;
+    l.onEvent = [&](Listener&, const AudioUnitEvent&) { deliveredOn = std::this_thread::get_id(); };
+    const AudioUnitParameter p = parameter(0);
+    std::thread worker([&] { EXPECT_EQ(noErr, AUParameterSet(nullptr, nullptr, &p, 0.5f, 0)); });
+    worker.join();
+    EXPECT_TRUE(l.heard.empty());
+    CFRunLoopTestPump();
+    ASSERT_EQ(1u, l.heard.size());
+    EXPECT_EQ(std::this_thread::get_id(), deliveredOn);
 }
 
 TEST_F(EventListenerTest, TheSenderDoesNotHearItsOwnEventsForTheObjectItSentWith)

@@ -1,6 +1,8 @@
 // The registry and the Audio Unit calls with in-process registrations: search, both ways of opening,
 // dispatch through a factory's Lookup and through a Component Manager entry, failed opens.
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include <AudioToolbox/AudioToolbox.h>
@@ -113,7 +115,12 @@ INSTANTIATE_TEST_SUITE_P(Ways, OpenWaysTest,
                          testing::Values(Way{kFactorySub, TestSupport::HostedUnit::Opening::Factory},
                                          Way{kFactorySub, TestSupport::HostedUnit::Opening::ComponentManager},
                                          Way{kEntrySub, TestSupport::HostedUnit::Opening::Factory},
-                                         Way{kEntrySub, TestSupport::HostedUnit::Opening::ComponentManager}));
+                                         Way{kEntrySub, TestSupport::HostedUnit::Opening::ComponentManager}),
+                         [](const testing::TestParamInfo<Way>& info) {
+                             const bool factory = info.param.subtype == kFactorySub;
+                             const bool asComponent = info.param.opening == TestSupport::HostedUnit::Opening::Factory;
+                             return std::string(factory ? "Factory" : "Entry") + (asComponent ? "AsAudioComponent" : "ThroughComponentManager");
+                         });
 
 TEST(RegistryTest, AFailedOpenIsClosedAndLeavesNoInstance)
 {
