@@ -120,6 +120,36 @@ INSTANTIATE_TEST_SUITE_P(Openings, AuHostTest,
                              return info.param == HostedUnit::Opening::Factory ? "AudioComponent" : "ComponentManager";
                          });
 
+TEST(AuHostEventsTest, TheRecorderHearsEditsGesturesAndAnnouncedProperties)
+{
+    TestSupport::installComponent(FAKE_COMPONENT_BUNDLE);
+    HostedUnit host(fakeDescription());
+    TestSupport::EventRecorder recorder(host.unit());
+    ASSERT_EQ(noErr, recorder.listenToProperty(kAudioUnitProperty_BypassEffect));
+
+    // An editor's edit: its own listener sends, the host's recorder hears.
+    TestSupport::EventRecorder editor(host.unit());
+    const AudioUnitParameter offset{host.unit(), 1, kAudioUnitScope_Global, 0};
+    AudioUnitEvent gesture{};
+    gesture.mEventType = kAudioUnitEvent_BeginParameterChangeGesture;
+    gesture.mArgument.mParameter = offset;
+    ASSERT_EQ(noErr, AUEventListenerNotify(editor.listener(), &editor, &gesture));
+    ASSERT_EQ(noErr, AUParameterSet(editor.listener(), &editor, &offset, 0.75f, 0));
+    gesture.mEventType = kAudioUnitEvent_EndParameterChangeGesture;
+    ASSERT_EQ(noErr, AUEventListenerNotify(editor.listener(), &editor, &gesture));
+    ASSERT_EQ(noErr, host.setBypass(true));
+
+    ASSERT_EQ(4u, recorder.events().size());
+    EXPECT_EQ(kAudioUnitEvent_BeginParameterChangeGesture, recorder.events()[0].type);
+    EXPECT_EQ(kAudioUnitEvent_ParameterValueChange, recorder.events()[1].type);
+    EXPECT_EQ(1u, recorder.events()[1].id);
+    EXPECT_EQ(0.75f, recorder.events()[1].value);
+    EXPECT_EQ(kAudioUnitEvent_EndParameterChangeGesture, recorder.events()[2].type);
+    EXPECT_EQ(kAudioUnitEvent_PropertyChange, recorder.events()[3].type);
+    EXPECT_EQ(kAudioUnitProperty_BypassEffect, recorder.events()[3].id);
+    EXPECT_TRUE(editor.events().empty());
+}
+
 TEST(AuHostInstallTest, BothComponentsOfTheBundleAreFoundAndAMissingOneThrows)
 {
     TestSupport::installComponent(FAKE_COMPONENT_BUNDLE);

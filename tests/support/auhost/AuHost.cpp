@@ -266,6 +266,37 @@ void HostedUnit::propertyChanged(void* refCon, AudioUnit, AudioUnitPropertyID id
     static_cast<HostedUnit*>(refCon)->m_changes.push_back({id, scope, element});
 }
 
+EventRecorder::EventRecorder(AudioUnit unit, Float32 interval) : m_unit(unit)
+{
+    if (AUEventListenerCreate(heard, this, CFRunLoopGetCurrent(), kCFRunLoopDefaultMode, interval, interval, &m_listener) !=
+        noErr)
+        throw std::runtime_error("cannot create an event listener");
+    for (AudioUnitEventType type : {kAudioUnitEvent_ParameterValueChange, kAudioUnitEvent_BeginParameterChangeGesture,
+                                    kAudioUnitEvent_EndParameterChangeGesture}) {
+        AudioUnitEvent event{};
+        event.mEventType = type;
+        event.mArgument.mParameter = {unit, kAUParameterListener_AnyParameter, kAudioUnitScope_Global, 0};
+        AUEventListenerAddEventType(m_listener, this, &event);
+    }
+}
+
+EventRecorder::~EventRecorder() { AUListenerDispose(m_listener); }
+
+OSStatus EventRecorder::listenToProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element)
+{
+    AudioUnitEvent event{};
+    event.mEventType = kAudioUnitEvent_PropertyChange;
+    event.mArgument.mProperty = {m_unit, id, scope, element};
+    return AUEventListenerAddEventType(m_listener, this, &event);
+}
+
+void EventRecorder::heard(void* refCon, void*, const AudioUnitEvent* event, UInt64, AudioUnitParameterValue value)
+{
+    const UInt32 id = event->mEventType == kAudioUnitEvent_PropertyChange ? event->mArgument.mProperty.mPropertyID
+                                                                           : event->mArgument.mParameter.mParameterID;
+    static_cast<EventRecorder*>(refCon)->m_events.push_back({event->mEventType, id, value});
+}
+
 std::string stringOf(CFStringRef string)
 {
     if (!string)

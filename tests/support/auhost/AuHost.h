@@ -129,6 +129,37 @@ private:
     std::vector<Change> m_changes;
 };
 
+// Listens to a unit as an automating host does: value changes and gestures of every global parameter,
+// and the property changes asked for, through the event-listener service on the current thread's run
+// loop (interval 0: delivered at once on the publishing thread).
+class EventRecorder {
+public:
+    struct Event {
+        AudioUnitEventType type;
+        UInt32 id;  // the parameter or property
+        AudioUnitParameterValue value;
+    };
+
+    explicit EventRecorder(AudioUnit unit, Float32 interval = 0.0f);
+    ~EventRecorder();
+    EventRecorder(const EventRecorder&) = delete;
+    EventRecorder& operator=(const EventRecorder&) = delete;
+
+    OSStatus listenToProperty(AudioUnitPropertyID id, AudioUnitScope scope = kAudioUnitScope_Global,
+                              AudioUnitElement element = 0);
+    AUEventListenerRef listener() const { return m_listener; }
+    const std::vector<Event>& events() const { return m_events; }
+    void clear() { m_events.clear(); }
+
+private:
+    static void heard(void* refCon, void* object, const AudioUnitEvent* event, UInt64 hostTime,
+                      AudioUnitParameterValue value);
+
+    AudioUnit m_unit;
+    AUEventListenerRef m_listener = nullptr;
+    std::vector<Event> m_events;
+};
+
 // The text of a CFString as UTF-8 ("" for null).
 std::string stringOf(CFStringRef string);
 
