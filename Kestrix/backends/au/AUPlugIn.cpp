@@ -39,21 +39,6 @@ CFStringRef macRomanString(const std::string& text)
     return CFStringCreateWithCString(kCFAllocatorDefault, text.c_str(), kCFStringEncodingMacRoman);
 }
 
-// The text of a CFString as UTF-8; false for a string that cannot be had.
-bool utf8Text(CFStringRef string, std::string& text)
-{
-    if (!string || CFGetTypeID(string) != CFStringGetTypeID())
-        return false;
-    const CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8) + 1;
-    if (size <= 0 || static_cast<size_t>(size) > 4 * kMaxProgramArchiveText + 1)
-        return false;
-    std::vector<char> buffer(static_cast<size_t>(size));
-    if (!CFStringGetCString(string, buffer.data(), size, kCFStringEncodingUTF8))
-        return false;
-    text.assign(buffer.data());
-    return true;
-}
-
 }
 
 AUPlugIn::AUPlugIn(AudioComponentInstance instance)
@@ -210,12 +195,6 @@ AUPlugIn::PeakTable AUPlugIn::emptyPeaks() const
 {
     return PeakTable(static_cast<size_t>(std::max(m_plug_in->meterCount(), 0)),
                      std::vector<float>(m_input_channels.load(std::memory_order_relaxed), 0.0f));
-}
-
-void AUPlugIn::notifyUninitialized(bool uninitialized)
-{
-    for (AUWrapperBase* view : registeredViews())
-        view->uninitializedChanged(uninitialized);
 }
 
 OSStatus AUPlugIn::Initialize()
@@ -384,18 +363,6 @@ void AUPlugIn::storeCurrentProgram()
         entry.first[m_parameter_info[id].m_name] = parameterValue(id);
 }
 
-void AUPlugIn::pushUIValuesToViews()
-{
-    const ValueMap values = m_ui_values;
-    for (AUWrapperBase* view : registeredViews()) {
-        for (const auto& entry : values) {
-            view->uiParameterBegin(entry.first);
-            view->uiParameterValue(entry.first, entry.second);
-            view->uiParameterEnd(entry.first);
-        }
-    }
-}
-
 OSStatus AUPlugIn::NewFactoryPresetSet(const AUPreset& preset)
 {
     if (preset.presetNumber < 0 || preset.presetNumber >= m_plug_in->programCount())
@@ -448,147 +415,6 @@ Float64 AUPlugIn::GetLatency()
 AUKernelBase* AUPlugIn::NewKernel()
 {
     return new AUKernel(this);
-}
-
-void AUPlugIn::SaveSpecificSubclassData(CFMutableDictionaryRef dictionary)
-{
-    if (!m_constructed)
-        return;
-    storeCurrentProgram();
-    const SInt32 version = 1;
-    CFNumberRef number = CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt32Type, &version);
-    if (!number)
-        throw std::bad_alloc();
-    CFDictionarySetValue(dictionary, CFSTR("version"), number);
-    CFRelease(number);
-    std::string text;
-    if (!writeProgramArchive(m_programs, text))
-        return;
-    if (CFStringRef data = macRomanString(text)) {
-        CFDictionarySetValue(dictionary, CFSTR("data"), data);
-        CFRelease(data);
-    }
-}
-
-void AUPlugIn::RestoreSpecificSubclassData(CFDictionaryRef dictionary, CFStringRef presetName)
-{
-    CFTypeRef version = CFDictionaryGetValue(dictionary, CFSTR("version"));
-    SInt32 number = 0;
-    if (!version || CFGetTypeID(version) != CFNumberGetTypeID()
-        || !CFNumberGetValue(static_cast<CFNumberRef>(version), kCFNumberSInt32Type, &number) || number != 1)
-        return;
-    CFTypeRef data = CFDictionaryGetValue(dictionary, CFSTR("data"));
-    if (!data || CFGetTypeID(data) != CFStringGetTypeID())
-        return;
-    std::string text;
-    if (!utf8Text(static_cast<CFStringRef>(data), text))
-        throw std::runtime_error("Bad program archive");
-    ProgramMemories loaded;
-    readProgramArchive(text, loaded);
-    // Memories are applied later: keep them inside the ranges they will be applied to.
-    for (auto& memory : loaded) {
-        for (auto& value : memory.second.first) {
-            for (const PlugIn::ParameterInfo& info : m_parameter_info) {
-                if (value.first == info.m_name) {
-                    value.second = std::min(info.m_max, std::max(info.m_min, value.second));
-                    break;
-                }
-            }
-        }
-    }
-
-    int current = 0;
-    std::string name;
-    if (presetName && utf8Text(presetName, name)) {
-        for (int i = 0; i < m_plug_in->programCount(); ++i) {
-            if (programName(i) == name) {
-                current = i;
-                break;
-            }
-        }
-    }
-    m_programs.swap(loaded);
-    m_current_program = current;
-    if (presetName)
-        if (const AUPreset* preset = presetOfNumber(current))
-            SetAFactoryPresetAsCurrent(*preset);
-    m_ui_values = m_programs[programName(current)].second;
-    // Open editors refresh their UI values here; their parameters follow the present-preset announcement.
-    pushUIValuesToViews();
-}
-
-float AUPlugIn::getUIValue(const std::string& key, float defaultValue)
-{
-    const auto found = m_ui_values.find(key);
-    if (found != m_ui_values.end())
-        return found->second;
-    if (std::isfinite(defaultValue) && isArchiveName(key))
-        m_ui_values[key] = defaultValue;
-    return defaultValue;
-}
-
-void AUPlugIn::setUIValue(const std::string& key, float value)
-{
-    // Only what a saved state can carry back.
-    if (std::isfinite(value) && isArchiveName(key))
-        m_ui_values[key] = value;
-}
-
-void AUPlugIn::registerView(AUWrapperBase* view)
-{
-    if (!view)
-        return;
-    std::lock_guard<std::mutex> lock(m_view_mutex);
-    if (std::find(m_views.begin(), m_views.end(), view) == m_views.end())
-        m_views.push_back(view);
-    if (m_peaks.find(view) == m_peaks.end())
-        m_peaks[view] = emptyPeaks();
-}
-
-void AUPlugIn::unregisterView(AUWrapperBase* view)
-{
-    std::lock_guard<std::mutex> lock(m_view_mutex);
-    m_peaks.erase(view);
-    m_views.erase(std::remove(m_views.begin(), m_views.end(), view), m_views.end());
-}
-
-std::vector<AUWrapperBase*> AUPlugIn::registeredViews()
-{
-    std::lock_guard<std::mutex> lock(m_view_mutex);
-    return m_views;
-}
-
-bool AUPlugIn::isProgramPristine(int program)
-{
-    if (program == m_current_program || static_cast<unsigned>(program) >= static_cast<unsigned>(m_plug_in->programCount()))
-        return false;
-    return m_programs.find(programName(program)) == m_programs.end();
-}
-
-void AUPlugIn::copyCurrentProgramTo(int program)
-{
-    if (program == m_current_program || static_cast<unsigned>(program) >= static_cast<unsigned>(m_plug_in->programCount()))
-        return;
-    storeCurrentProgram();
-    const ProgramMemory current = m_programs[programName(m_current_program)];
-    m_programs[programName(program)] = current;
-}
-
-float AUPlugIn::readMeter(AUWrapperBase* view, unsigned meter, unsigned channel)
-{
-    std::lock_guard<std::mutex> lock(m_view_mutex);
-    const auto own = m_peaks.find(view);
-    if (own == m_peaks.end())
-        return 0.0f;
-    const float m = m_instance ? std::fabs(m_instance->readMeter(meter, channel)) : 0.0f;
-    for (auto& table : m_peaks)
-        if (meter < table.second.size() && channel < table.second[meter].size())
-            table.second[meter][channel] = std::max(table.second[meter][channel], m);
-    if (meter >= own->second.size() || channel >= own->second[meter].size())
-        return 0.0f;
-    const float value = own->second[meter][channel];
-    own->second[meter][channel] = 0.0f;
-    return value;
 }
 
 }

@@ -92,6 +92,8 @@ public:
     bool SetAFactoryPresetAsCurrent(const AUPreset& preset);
     // The current preset; the name is not retained for the caller.
     AUPreset GetCurrentPreset() const { return mCurrentPreset; }
+    // The name of a state's preset when it gives none.
+    static CFStringRef DefaultPresetName();
 
     bool IsInitialized() const { return mInitialized; }
     UInt32 GetMaxFramesPerSlice() const { return mMaxFramesPerSlice; }

@@ -1,6 +1,18 @@
 #include "Kestrix/backends/au/base/ComponentEntry.h"
 
+#include <cstring>
+
 namespace {
+
+// Argument `index` (in the call's own order) of a Component Manager call of `count` arguments: they
+// are packed last first, one long slot each.
+template <class T>
+T componentArgument(const ComponentParameters* params, int count, int index)
+{
+    T value{};
+    std::memcpy(&value, &params->params[count - 1 - index], sizeof(T));
+    return value;
+}
 
 OSStatus Initialize(void* self)
 {
@@ -136,5 +148,139 @@ AudioComponentMethod AUMethodLookup::Lookup(SInt16 selector)
         return method<AudioUnitRenderProc>(Render);
     default:
         return nullptr;
+    }
+}
+
+OSStatus AUBase::ComponentEntryDispatch(ComponentParameters* params, AUBase* unit)
+{
+    if (!params || !unit)
+        return badComponentInstance;
+    const auto count = [&](int n) { return params->paramSize == n * static_cast<int>(sizeof(long)); };
+    try {
+        switch (params->what) {
+        case kAudioUnitInitializeSelect:
+            return unit->DoInitialize();
+        case kAudioUnitUninitializeSelect:
+            unit->DoCleanup();
+            return noErr;
+        case kAudioUnitGetPropertyInfoSelect: {
+            if (!count(5))
+                return kAudio_ParamError;
+            UInt32 size = 0;
+            bool writable = false;
+            const OSStatus result = unit->DispatchGetPropertyInfo(
+                componentArgument<AudioUnitPropertyID>(params, 5, 0), componentArgument<AudioUnitScope>(params, 5, 1),
+                componentArgument<AudioUnitElement>(params, 5, 2), size, writable);
+            if (result == noErr) {
+                if (auto* out = componentArgument<UInt32*>(params, 5, 3))
+                    *out = size;
+                if (auto* out = componentArgument<Boolean*>(params, 5, 4))
+                    *out = writable;
+            }
+            return result;
+        }
+        case kAudioUnitGetPropertySelect: {
+            if (!count(5))
+                return kAudio_ParamError;
+            auto* ioSize = componentArgument<UInt32*>(params, 5, 4);
+            if (!ioSize)
+                return kAudio_ParamError;
+            return unit->DispatchGetProperty(componentArgument<AudioUnitPropertyID>(params, 5, 0),
+                                             componentArgument<AudioUnitScope>(params, 5, 1),
+                                             componentArgument<AudioUnitElement>(params, 5, 2),
+                                             componentArgument<void*>(params, 5, 3), *ioSize);
+        }
+        case kAudioUnitSetPropertySelect:
+            if (!count(5))
+                return kAudio_ParamError;
+            return unit->DispatchSetProperty(componentArgument<AudioUnitPropertyID>(params, 5, 0),
+                                             componentArgument<AudioUnitScope>(params, 5, 1),
+                                             componentArgument<AudioUnitElement>(params, 5, 2),
+                                             componentArgument<const void*>(params, 5, 3),
+                                             componentArgument<UInt32>(params, 5, 4));
+        case kAudioUnitGetParameterSelect: {
+            if (!count(4))
+                return kAudio_ParamError;
+            auto* out = componentArgument<AudioUnitParameterValue*>(params, 4, 3);
+            if (!out)
+                return kAudio_ParamError;
+            return unit->GetParameter(componentArgument<AudioUnitParameterID>(params, 4, 0),
+                                      componentArgument<AudioUnitScope>(params, 4, 1),
+                                      componentArgument<AudioUnitElement>(params, 4, 2), *out);
+        }
+        case kAudioUnitSetParameterSelect:
+            if (!count(5))
+                return kAudio_ParamError;
+            return unit->SetParameter(componentArgument<AudioUnitParameterID>(params, 5, 0),
+                                      componentArgument<AudioUnitScope>(params, 5, 1),
+                                      componentArgument<AudioUnitElement>(params, 5, 2),
+                                      componentArgument<AudioUnitParameterValue>(params, 5, 3),
+                                      componentArgument<UInt32>(params, 5, 4));
+        case kAudioUnitResetSelect:
+            if (!count(2))
+                return kAudio_ParamError;
+            return unit->DoReset(componentArgument<AudioUnitScope>(params, 2, 0),
+                                 componentArgument<AudioUnitElement>(params, 2, 1));
+        case kAudioUnitAddPropertyListenerSelect:
+            if (!count(3))
+                return kAudio_ParamError;
+            return unit->AddPropertyListener(componentArgument<AudioUnitPropertyID>(params, 3, 0),
+                                             componentArgument<AudioUnitPropertyListenerProc>(params, 3, 1),
+                                             componentArgument<void*>(params, 3, 2));
+        case kAudioUnitRemovePropertyListenerSelect:
+            if (!count(2))
+                return kAudio_ParamError;
+            return unit->RemovePropertyListener(componentArgument<AudioUnitPropertyID>(params, 2, 0),
+                                                componentArgument<AudioUnitPropertyListenerProc>(params, 2, 1),
+                                                nullptr, false);
+        case kAudioUnitRemovePropertyListenerWithUserDataSelect:
+            if (!count(3))
+                return kAudio_ParamError;
+            return unit->RemovePropertyListener(componentArgument<AudioUnitPropertyID>(params, 3, 0),
+                                                componentArgument<AudioUnitPropertyListenerProc>(params, 3, 1),
+                                                componentArgument<void*>(params, 3, 2), true);
+        case kAudioUnitRenderSelect: {
+            if (!count(5))
+                return kAudio_ParamError;
+            auto* flags = componentArgument<AudioUnitRenderActionFlags*>(params, 5, 0);
+            auto* timeStamp = componentArgument<const AudioTimeStamp*>(params, 5, 1);
+            auto* ioData = componentArgument<AudioBufferList*>(params, 5, 4);
+            if (!flags || !timeStamp || !ioData)
+                return kAudio_ParamError;
+            return unit->DoRender(*flags, *timeStamp, componentArgument<UInt32>(params, 5, 2),
+                                  componentArgument<UInt32>(params, 5, 3), *ioData);
+        }
+        case kComponentVersionSelect:
+            return static_cast<OSStatus>(unit->Version());
+        case kComponentCanDoSelect: {
+            if (!count(1))
+                return kAudio_ParamError;
+            switch (componentArgument<SInt16>(params, 1, 0)) {
+            case kComponentOpenSelect:
+            case kComponentCloseSelect:
+            case kComponentCanDoSelect:
+            case kComponentVersionSelect:
+            case kAudioUnitInitializeSelect:
+            case kAudioUnitUninitializeSelect:
+            case kAudioUnitGetPropertyInfoSelect:
+            case kAudioUnitGetPropertySelect:
+            case kAudioUnitSetPropertySelect:
+            case kAudioUnitGetParameterSelect:
+            case kAudioUnitSetParameterSelect:
+            case kAudioUnitResetSelect:
+            case kAudioUnitAddPropertyListenerSelect:
+            case kAudioUnitRemovePropertyListenerSelect:
+            case kAudioUnitRemovePropertyListenerWithUserDataSelect:
+            case kAudioUnitRenderSelect:
+                return 1;
+            default:
+                return 0;
+            }
+        }
+        default:
+            return badComponentSelector;
+        }
+    } catch (...) {
+        return ConvertException();
     }
 }
