@@ -57,7 +57,9 @@ ComponentResult callEntry(ComponentRoutineUPP entry, Handle storage, ComponentIn
         UInt8 flags;
         UInt8 paramSize;
         SInt16 what;
+#if defined(__LP64__)
         UInt32 padding;
+#endif
         long params[count + 1];
     } packed{};
     static_assert(offsetof(Packed, params) == offsetof(ComponentParameters, params), "same layout as the platform's");

@@ -33,7 +33,9 @@ struct ComponentParameters {
     UInt8 flags;
     UInt8 paramSize;
     SInt16 what;
+#if defined(__LP64__)
     UInt32 padding;
+#endif
     long params[1];
 };
 
