@@ -173,7 +173,8 @@ void enqueueLocked(AUListenerBase& listener, Pending p)
     }
 }
 
-void publish(const AudioUnitEvent& event, AudioUnitParameterValue value, AUListenerBase* sender, void* sendingObject)
+void publishUnguarded(const AudioUnitEvent& event, AudioUnitParameterValue value, AUListenerBase* sender,
+                      void* sendingObject)
 {
     std::vector<std::pair<ListenerPtr, Pending>> now;
     {
@@ -199,6 +200,15 @@ void publish(const AudioUnitEvent& event, AudioUnitParameterValue value, AUListe
         deliverAll(*listener, {p});
 }
 
+// Publishing is called from C entry points and from units: an allocation failure loses the event.
+void publish(const AudioUnitEvent& event, AudioUnitParameterValue value, AUListenerBase* sender, void* sendingObject)
+{
+    try {
+        publishUnguarded(event, value, sender, sendingObject);
+    } catch (...) {
+    }
+}
+
 // Called by units (any thread) when a property changes.
 void propertyChanged(void*, AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element)
 {
@@ -212,7 +222,13 @@ OSStatus addRegistration(AudioUnit unit, AudioUnitPropertyID id)
 {
     Service& s = service();
     std::lock_guard<std::mutex> guard(s.m_registration_lock);
-    int& count = s.m_registrations[{unit, id}];
+    int* slot;
+    try {
+        slot = &s.m_registrations[{unit, id}];
+    } catch (const std::bad_alloc&) {
+        return memFullErr;
+    }
+    int& count = *slot;
     if (count == 0) {
         const OSStatus result = AudioUnitAddPropertyListener(unit, id, propertyChanged, nullptr);
         if (result != noErr) {

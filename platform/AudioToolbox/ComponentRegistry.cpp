@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -253,7 +254,11 @@ AudioComponent findNext(AudioComponent previous, const AudioComponentDescription
 {
     Registry& r = registry();
     std::lock_guard<std::mutex> guard(r.m_lock);
-    scanLocked(r);
+    try {
+        scanLocked(r);
+    } catch (...) {
+        // Out of memory while reading the bundles: search what was read.
+    }
     bool passed = previous == nullptr;
     AudioComponent found = nullptr;
     forEachLocked(r, [&](OpaqueAudioComponent* c) {
@@ -557,8 +562,8 @@ void AudioComponentTestRescanInstalled(void)
     for (auto& c : r.m_installed)
         c->m_hidden = true;
     // Forgotten entries stay allocated: their handles and open instances remain valid.
-    for (auto& c : r.m_installed)
-        r.m_registered.insert(r.m_registered.begin(), std::move(c));
+    r.m_registered.insert(r.m_registered.begin(), std::make_move_iterator(r.m_installed.begin()),
+                          std::make_move_iterator(r.m_installed.end()));
     r.m_installed.clear();
     r.m_scanned = false;
 }
