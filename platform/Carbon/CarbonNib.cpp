@@ -1,0 +1,311 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "platform/Carbon/CarbonInternal.h"
+
+namespace {
+
+constexpr size_t kMaxNibLength = 64 * 1024;
+constexpr size_t kMaxNibObjects = 64;
+constexpr size_t kMaxWordLength = 4096;
+
+struct NibObject {
+    std::string className;
+    std::string name; // windows only
+    std::string window;
+    std::map<std::string, std::string> keys;
+};
+
+const char* const kViewClasses[] = {"HIStaticTextView", "HITextView", "HIImageView", "HIPushButton"};
+
+bool isViewClass(const std::string& name)
+{
+    for (const char* c : kViewClasses) {
+        if (name == c)
+            return true;
+    }
+    return false;
+}
+
+bool acceptsKey(const std::string& className, const std::string& key)
+{
+    if (key == "frame")
+        return true;
+    if (className == "window")
+        return key == "compositing" || key == "closebox";
+    if (key == "in" || key == "sig" || key == "id")
+        return true;
+    if (className == "HIStaticTextView")
+        return key == "text";
+    if (className == "HIPushButton")
+        return key == "title" || key == "command";
+    return false;
+}
+
+// Splits a line into words; quoted parts keep their blanks. False on an unterminated quote or a bad escape.
+bool splitWords(const std::string& line, std::vector<std::string>& words)
+{
+    size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == ' ' || line[i] == '\t') {
+            ++i;
+            continue;
+        }
+        if (line[i] == '#')
+            break;
+        std::string word;
+        bool quoted = false;
+        while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
+            const char c = line[i++];
+            if (c == '"') {
+                quoted = !quoted;
+            } else if (quoted && c == '\\') {
+                if (i == line.size() || (line[i] != '"' && line[i] != '\\'))
+                    return false;
+                word += line[i++];
+            } else {
+                word += c;
+            }
+            if (word.size() > kMaxWordLength)
+                return false;
+        }
+        if (quoted)
+            return false;
+        words.push_back(word);
+    }
+    return true;
+}
+
+bool parseInt(const std::string& text, long low, long high, long& out)
+{
+    if (text.empty() || text.size() > 11)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtol(text.c_str(), &end, 10);
+    return errno == 0 && *end == '\0' && out >= low && out <= high;
+}
+
+bool parseFrame(const std::string& text, long (&v)[4])
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1)
+        parts.push_back(text.substr(start, comma - start));
+    parts.push_back(text.substr(start));
+    if (parts.size() != 4)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        if (!parseInt(parts[size_t(i)], i < 2 ? -16000 : 1, 16000, v[i]))
+            return false;
+    }
+    return true;
+}
+
+bool parseCode(const std::string& text, OSType& out)
+{
+    if (text.size() != 4)
+        return false;
+    out = 0;
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e)
+            return false;
+        out = (out << 8) | UInt8(c);
+    }
+    return true;
+}
+
+bool validObject(const NibObject& o)
+{
+    long frame[4];
+    const auto f = o.keys.find("frame");
+    if (f == o.keys.end() || !parseFrame(f->second, frame))
+        return false;
+    if (o.className == "window")
+        return true;
+    OSType code = 0;
+    long id = 0;
+    const auto sig = o.keys.find("sig");
+    const auto idKey = o.keys.find("id");
+    if (sig == o.keys.end() || !parseCode(sig->second, code) || idKey == o.keys.end() ||
+        !parseInt(idKey->second, -0x7fffffffL, 0x7fffffffL, id))
+        return false;
+    const auto command = o.keys.find("command");
+    return command == o.keys.end() || parseCode(command->second, code);
+}
+
+bool parseNib(const std::string& text, std::vector<NibObject>& objects)
+{
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::vector<std::string> words;
+        if (!splitWords(text.substr(start, end - start), words))
+            return false;
+        start = end + 1;
+        if (words.empty())
+            continue;
+        if (objects.size() == kMaxNibObjects)
+            return false;
+        NibObject o;
+        o.className = words[0];
+        size_t first = 1;
+        if (o.className == "window") {
+            if (words.size() < 2 || words[1].find('=') != std::string::npos)
+                return false;
+            o.name = words[1];
+            first = 2;
+            for (const NibObject& other : objects) {
+                if (other.className == "window" && other.name == o.name)
+                    return false;
+            }
+        } else if (!isViewClass(o.className)) {
+            return false;
+        }
+        for (size_t i = first; i < words.size(); ++i) {
+            const size_t eq = words[i].find('=');
+            const std::string key = words[i].substr(0, eq);
+            const std::string value = eq == std::string::npos ? std::string() : words[i].substr(eq + 1);
+            if (!acceptsKey(o.className, key) || o.keys.count(key))
+                return false;
+            o.keys[key] = value;
+        }
+        if (o.className != "window") {
+            const auto in = o.keys.find("in");
+            bool known = false;
+            for (const NibObject& other : objects)
+                known = known || (in != o.keys.end() && other.className == "window" && other.name == in->second);
+            if (!known)
+                return false;
+            o.window = in->second;
+        }
+        if (!validObject(o))
+            return false;
+        objects.push_back(std::move(o));
+    }
+    return true;
+}
+
+HIViewRef makeView(const NibObject& o)
+{
+    HIViewRef view = nullptr;
+    const auto text = o.keys.find("text");
+    const auto title = o.keys.find("title");
+    CFStringRef string = nullptr;
+    if (o.className == "HIStaticTextView") {
+        HIStaticTextViewCreate(&view);
+        if (text != o.keys.end())
+            string = CFStringCreateWithCString(nullptr, text->second.c_str(), kCFStringEncodingUTF8);
+    } else if (o.className == "HITextView") {
+        HITextViewCreate(&view);
+    } else if (o.className == "HIImageView") {
+        HIImageViewCreate(nullptr, &view);
+    } else {
+        HIPushButtonCreate(nullptr, &view);
+        if (title != o.keys.end())
+            string = CFStringCreateWithCString(nullptr, title->second.c_str(), kCFStringEncodingUTF8);
+    }
+    if (!view)
+        return nullptr;
+    if (string) {
+        HIViewSetText(view, string);
+        CFRelease(string);
+    }
+    long frame[4];
+    parseFrame(o.keys.at("frame"), frame);
+    const HIRect rect = CGRectMake(frame[0], frame[1], frame[2], frame[3]);
+    HIViewSetFrame(view, &rect);
+    HIViewID id{0, 0};
+    long number = 0;
+    parseCode(o.keys.at("sig"), id.signature);
+    parseInt(o.keys.at("id"), -0x7fffffffL, 0x7fffffffL, number);
+    id.id = SInt32(number);
+    SetControlID(view, &id);
+    const auto command = o.keys.find("command");
+    if (command != o.keys.end()) {
+        OSType code = 0;
+        parseCode(command->second, code);
+        HIViewSetCommandID(view, code);
+    }
+    HIViewSetVisible(view, true);
+    return view;
+}
+
+}
+
+struct OpaqueIBNibRef {
+    std::vector<NibObject> objects;
+};
+
+OSStatus CreateNibReferenceWithCFBundle(CFBundleRef bundle, CFStringRef nibName, IBNibRef* outNib)
+{
+    if (!bundle || !nibName || !outNib)
+        return paramErr;
+    const std::string name = CarbonInternal::text(nibName);
+    if (name.empty() || name.find('/') != std::string::npos)
+        return paramErr;
+    CFURLRef url = CFBundleCopyBundleURL(bundle);
+    CFStringRef path = url ? CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle) : nullptr;
+    const std::string file = CarbonInternal::text(path) + "/Contents/Resources/" + name + ".nib";
+    if (path)
+        CFRelease(path);
+    if (url)
+        CFRelease(url);
+
+    std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(file.c_str(), "rb"), std::fclose);
+    if (!in)
+        return nibResourceNotFound;
+    std::string text(kMaxNibLength + 1, '\0');
+    text.resize(std::fread(&text[0], 1, text.size(), in.get()));
+    auto nib = std::unique_ptr<OpaqueIBNibRef>(new (std::nothrow) OpaqueIBNibRef);
+    if (!nib)
+        return memFullErr;
+    if (std::ferror(in.get()) || text.size() > kMaxNibLength || !parseNib(text, nib->objects))
+        return nibResourceNotFound;
+    *outNib = nib.release();
+    return noErr;
+}
+
+OSStatus CreateWindowFromNib(IBNibRef nib, CFStringRef name, WindowRef* outWindow)
+{
+    if (!nib || !name || !outWindow)
+        return paramErr;
+    const std::string wanted = CarbonInternal::text(name);
+    for (const NibObject& w : nib->objects) {
+        if (w.className != "window" || w.name != wanted)
+            continue;
+        long frame[4];
+        parseFrame(w.keys.at("frame"), frame);
+        const Rect content{SInt16(frame[1]), SInt16(frame[0]), SInt16(frame[1] + frame[3]), SInt16(frame[0] + frame[2])};
+        WindowAttributes attributes = 0;
+        if (w.keys.count("compositing"))
+            attributes |= kWindowCompositingAttribute;
+        if (w.keys.count("closebox"))
+            attributes |= kWindowCloseBoxAttribute;
+        WindowRef window = nullptr;
+        OSStatus status = CreateNewWindow(kDocumentWindowClass, attributes, &content, &window);
+        if (status != noErr)
+            return status;
+        for (const NibObject& o : nib->objects) {
+            if (o.window != wanted)
+                continue;
+            HIViewRef view = makeView(o);
+            if (!view || HIViewAddSubview(window->contentView, view) != noErr) {
+                HIObjectRelease(view);
+                DisposeWindow(window);
+                return memFullErr;
+            }
+            HIObjectRelease(view);
+        }
+        *outWindow = window;
+        return noErr;
+    }
+    return nibWindowNotFound;
+}
+
+void DisposeNibReference(IBNibRef nib) { delete nib; }
