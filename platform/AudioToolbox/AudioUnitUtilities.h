@@ -2,16 +2,17 @@
 // Stand-in for the Audio Unit event-listener service: parameter values, begin/end gestures and property
 // changes published by hosts and editors and delivered to listeners on their run loops.
 //
-// Delivery: a listener is bound to one run loop and mode at creation; events for it are queued and
-// delivered by that loop (while it runs in that mode) no sooner than `interval` seconds after the
-// listener's previous delivery, with value changes of one parameter coalesced to the latest value
-// within each delivery. An interval and granularity of 0 deliver at once, on the thread that publishes
-// (run loop and mode are then not used). Gestures and property changes are never merged with each other. A listener
-// never hears the events it sent itself for the object it sent them with (sendingListener and
-// sendingObject both match). After AUListenerDispose no callback of that listener runs, even one
+// Delivery: a listener is bound to one run loop and mode at creation (null: the current thread's loop,
+// the default mode); events for it are queued and delivered by that loop (while it runs in that mode)
+// no sooner than `interval` seconds after the listener's previous delivery, with value changes of one
+// parameter coalesced to the latest value within each delivery. An interval and granularity of 0
+// deliver at once, on the thread that publishes. Gestures and property changes are never merged.
+// A listener never hears the events it sent itself for the object it sent them with (sendingListener
+// and sendingObject both match). After AUListenerDispose no callback of that listener runs, even one
 // already queued; calls into the service are allowed from inside a callback (disposing the listener
 // that is being called included). Property changes are learned through the unit's property
-// listeners, so they reach a listener whoever changes the property.
+// listeners, so they reach a listener whoever changes the property. Disposing a unit drops every
+// subscription to it and every event of it still queued.
 
 #include "AudioUnit/AudioUnit.h"
 #include "CoreFoundation/CFRunLoop.h"
