@@ -109,6 +109,25 @@ void AUPlugIn::findCocoaView()
         CFRelease(m_cocoa_view_url);
         m_cocoa_view_url = nullptr;
     }
+    if (sizeof(void*) == 4)
+        chooseViewForHost();
+}
+
+void AUPlugIn::chooseViewForHost()
+{
+    // Only this host gets the Cocoa view instead of the Carbon one; a host without an identifier gets both.
+    CFBundleRef host = CFBundleGetMainBundle();
+    if (!host) {
+        m_cocoa_view_offered = false;
+        return;
+    }
+    CFStringRef identifier = CFBundleGetIdentifier(host);
+    if (!identifier)
+        return;
+    if (CFStringCompare(identifier, CFSTR("com.cockos.reaper"), 0) == kCFCompareEqualTo)
+        m_carbon_view_offered = false;
+    else
+        m_cocoa_view_offered = false;
 }
 
 AUPlugIn::~AUPlugIn()

@@ -103,6 +103,8 @@ private:
     float unitScale(unsigned id) const;
     void notifyUninitialized(bool uninitialized);
     void findCocoaView();
+    // 32-bit processes: which view the host gets depends on the host.
+    void chooseViewForHost();
 
     std::mutex m_view_mutex;
     std::unique_ptr<PlugIn> m_plug_in;
@@ -119,7 +121,8 @@ private:
     std::vector<AUWrapperBase*> m_views;
     CFURLRef m_cocoa_view_url = nullptr;
     CFStringRef m_cocoa_view_class = nullptr;
-    bool m_carbon_view_offered = false;
+    // 32-bit processes offer the Carbon view component; 64-bit ones only the Cocoa view.
+    bool m_carbon_view_offered = sizeof(void*) == 4;
     bool m_cocoa_view_offered = false;
     std::string m_bundle_id;
     bool m_constructed = false;

@@ -243,6 +243,7 @@ OSStatus AUBase::GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, A
         size = sizeof(CFArrayRef);
         return noErr;
     case kAudioUnitProperty_PresentPreset:
+    case kAudioUnitProperty_CurrentPreset:
         if (!global)
             return kAudioUnitErr_InvalidScope;
         size = sizeof(AUPreset);
@@ -302,9 +303,11 @@ OSStatus AUBase::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, Audio
         return noErr;
     case kAudioUnitProperty_FactoryPresets:
         return GetPresets(static_cast<CFArrayRef*>(data));
-    case kAudioUnitProperty_PresentPreset: {
+    case kAudioUnitProperty_PresentPreset:
+    case kAudioUnitProperty_CurrentPreset: {
+        // The older property hands out the name without a reference of the caller's own.
         AUPreset preset = mCurrentPreset;
-        if (preset.presetName)
+        if (preset.presetName && id == kAudioUnitProperty_PresentPreset)
             CFRetain(preset.presetName);
         std::memcpy(data, &preset, sizeof preset);
         return noErr;
@@ -364,7 +367,8 @@ OSStatus AUBase::SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, Audio
         PropertyChanged(kAudioUnitProperty_SetRenderCallback, scope, element);
         return noErr;
     }
-    case kAudioUnitProperty_PresentPreset: {
+    case kAudioUnitProperty_PresentPreset:
+    case kAudioUnitProperty_CurrentPreset: {
         if (size < sizeof(AUPreset))
             return kAudioUnitErr_InvalidPropertyValue;
         AUPreset preset;

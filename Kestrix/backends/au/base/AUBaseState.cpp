@@ -165,6 +165,9 @@ OSStatus AUBase::RestoreState(CFPropertyListRef state)
     for (const RestoredValue& v : values)
         if (v.element->HasParameterID(v.id))
             SetParameter(v.id, v.scope, v.elementNumber, v.value, 0);
+    // 32-bit hosts still follow the older current-preset property.
+    if (sizeof(void*) == 4)
+        PropertyChanged(kAudioUnitProperty_CurrentPreset, kAudioUnitScope_Global, 0);
     PropertyChanged(kAudioUnitProperty_PresentPreset, kAudioUnitScope_Global, 0);
     return noErr;
 }
