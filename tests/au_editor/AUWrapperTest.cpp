@@ -229,6 +229,15 @@ TEST(AUWrapperDetach, AnEffectThatGoesFirstLeavesTheProxyWorkingOnItsOwn)
     value->endEdit();
     EXPECT_FLOAT_EQ(0.6f, value->value());
     EXPECT_EQ(gain, proxy.parameter("InputGain")->value());
+    // The unit closed with its effect: edits and program changes stay in the proxy.
+    PlugInWrapper::Parameter* second = proxy.parameter("2nd");
+    second->beginEdit();
+    second->setValue(0.3f);
+    second->endEdit();
+    EXPECT_FLOAT_EQ(0.3f, second->value());
+    proxy.setProgram(2);
+    deliver();
+    EXPECT_EQ(0, proxy.currentProgram());
     EXPECT_EQ(value, proxy.uiParameter("OrvekView", "3rd", 0.1f, 0.0f, 1.0f));
     EXPECT_FLOAT_EQ(0.5f, proxy.uiParameter("OrvekView", "new", 0.5f, 0.0f, 1.0f)->value());
 }

@@ -68,6 +68,8 @@ AudioUnitParameter AUWrapper::AUWrapperParameter::address() const
 
 void AUWrapper::AUWrapperParameter::beginEdit()
 {
+    if (m_wrapper->isDetached())
+        return;
     AudioUnitEvent event{};
     event.mEventType = kAudioUnitEvent_BeginParameterChangeGesture;
     event.mArgument.mParameter = address();
@@ -77,12 +79,16 @@ void AUWrapper::AUWrapperParameter::beginEdit()
 void AUWrapper::AUWrapperParameter::setValue(float value)
 {
     m_value = value;
+    if (m_wrapper->isDetached())
+        return;
     const AudioUnitParameter parameter = address();
     AUParameterSet(m_wrapper->m_listener, this, &parameter, value * scale(), 0);
 }
 
 void AUWrapper::AUWrapperParameter::endEdit()
 {
+    if (m_wrapper->isDetached())
+        return;
     AudioUnitEvent event{};
     event.mEventType = kAudioUnitEvent_EndParameterChangeGesture;
     event.mArgument.mParameter = address();
@@ -305,6 +311,8 @@ AUWrapper::AUWrapperUIParameter* AUWrapper::uiParameterOf(const std::string& key
 
 void AUWrapper::setProgram(int program)
 {
+    if (isDetached())
+        return;
     const AUPreset preset{program, nullptr};
     AudioUnitSetProperty(m_audio_unit, kAudioUnitProperty_PresentPreset, kAudioUnitScope_Global, 0, &preset,
                          sizeof preset);
@@ -404,6 +412,9 @@ void AUWrapper::eventCallback(void* refCon, void* object, const AudioUnitEvent* 
 
 void AUWrapper::handleEvent(void* object, const AudioUnitEvent& event, AudioUnitParameterValue value)
 {
+    // Events queued before the unit closed would read it.
+    if (isDetached())
+        return;
     switch (event.mEventType) {
     case kAudioUnitEvent_ParameterValueChange: {
         auto* parameter = static_cast<AUWrapperParameter*>(object);

@@ -30,6 +30,7 @@ public:
         float maximum() override { return m_maximum; }
         float minimum() override { return m_minimum; }
         // Published with this parameter and the proxy's listener as the sender, so they never come back here.
+        // Once detached only the value changes: the unit closed with its effect.
         void beginEdit() override;
         void setValue(float value) override;
         void endEdit() override;
@@ -77,6 +78,7 @@ public:
     Parameter* uiParameter(const char* group, const char* name, float defaultValue, float minimum,
                            float maximum) override;
     PlugIn::VersionInfo version() override { return m_version; }
+    // Nothing once detached.
     void setProgram(int program) override;
     bool isProgramPristine(int program) override;
     void copyCurrentProgramTo(int program) override;
@@ -88,7 +90,8 @@ public:
     // 0 for a channel the effect does not have, and once detached.
     float readMeter(unsigned meter, unsigned channel) override;
 
-    // Called by the effect.
+    // Called by the effect. The effect goes only when its unit closes, so a detached proxy also stops
+    // calling the unit and ignores its events; it keeps working on its cached values.
     void detach() override { m_parent = nullptr; }
     void uiParameterBegin(const std::string& key) override;
     void uiParameterValue(const std::string& key, float value) override;
