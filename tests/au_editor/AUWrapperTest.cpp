@@ -63,6 +63,7 @@ TEST_F(AUWrapperTest, JoinsOnlyThisBuildsEffect)
         const char* error;
     } cases[] = {
         {Mode::sameBuild, nullptr},
+        {Mode::fewParameters, nullptr},
         {Mode::otherVersion, "Version mismatch"},
         {Mode::noVersion, "Cannot get AUPlugIn version"},
         {Mode::shortVersion, "Cannot get AUPlugIn version"},

@@ -191,10 +191,12 @@ TEST_F(CocoaViewTest, AnEffectDestroyedFirstLeavesItsEditorsDetachedAndWorking)
     two.reset();
 }
 
-TEST_F(CocoaViewTest, AnEditorOfAnotherBuildDoesNotJoin)
+TEST_F(CocoaViewTest, AnEditorOfAnotherBuildDoesNotJoinAndAHalfMadeOneLeavesNothingBehind)
 {
     ASSERT_NE(nullptr, factory->get());
-    for (OtherBuildUnit::Mode mode : {OtherBuildUnit::Mode::otherVersion, OtherBuildUnit::Mode::otherProduct}) {
+    // The last fails after the proxy has registered: the editor finds no "2nd" parameter.
+    for (OtherBuildUnit::Mode mode : {OtherBuildUnit::Mode::otherVersion, OtherBuildUnit::Mode::otherProduct,
+                                      OtherBuildUnit::Mode::fewParameters}) {
         SCOPED_TRACE(static_cast<int>(mode));
         OtherBuildUnit other(mode);
         EXPECT_EQ(nullptr, factory->makeView(other.unit()));

@@ -47,6 +47,13 @@ public:
         return noErr;
     }
 
+    OSStatus GetParameterInfo(AudioUnitScope scope, AudioUnitParameterID id, AudioUnitParameterInfo& info) override
+    {
+        if (m_mode == Mode::fewParameters && id >= 3)
+            return kAudioUnitErr_InvalidParameter;
+        return AUPlugIn::GetParameterInfo(scope, id, info);
+    }
+
 private:
     using Mode = OtherBuildUnit::Mode;
     Mode m_mode;

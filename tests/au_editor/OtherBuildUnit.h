@@ -18,6 +18,7 @@ public:
         nullController,  // a null effect pointer
         shortController, // an effect pointer of 4 bytes
         otherProduct,    // another subtype, with this build's record and a valid pointer
+        fewParameters,   // this build, but only parameters 0 to 2 answer their info
     };
 
     explicit OtherBuildUnit(Mode mode);
