@@ -9,7 +9,7 @@ set(LUMIVO_I386_FOLDERS
   effect/dsp effect/tables effect/kernel
   ui/carbon
   tests/support/update_seams tests/support/auhost
-  tests/effect/kernel tests/platform_carbon tests/ui_carbon tests/i386)
+  tests/effect/kernel tests/platform_carbon tests/ui_carbon tests/ui_carbon_dialog tests/i386)
 
 # Areas still being written: built when present, and left out with -DLUMIVO_I386_<AREA>=OFF meanwhile.
 if(EXISTS ${CMAKE_SOURCE_DIR}/Kestrix/backends/au/CMakeLists.txt)

@@ -21,8 +21,12 @@ struct FileHandle {
 
 namespace {
 
-// The folder that holds a bundle's code on this platform.
+// The folder that holds a bundle's code on this platform and architecture.
+#if defined(__i386__)
+const char kBundleCodeFolder[] = "/Contents/i386-linux";
+#else
 const char kBundleCodeFolder[] = "/Contents/x86_64-linux";
+#endif
 
 // 0 when path is a folder or was made one; -1 otherwise.
 int ensureDirectory(const std::string& path)

@@ -32,7 +32,8 @@ int fileReadWhole(const char* path, char** buffer, size_t* size);
 // failure, with the target untouched and no temporary file left.
 int fileWriteAtomic(const char* target, const void* bytes, int length);
 
-// The folder of the bundle that holds this code (the file's folder with "/Contents/x86_64-linux"
-// cut off), or the code file's own path when it lies in no bundle; null when it cannot be found.
+// The folder of the bundle that holds this code (the file's folder with "/Contents/x86_64-linux", or
+// "/Contents/i386-linux" in the 32-bit build, cut off), or the code file's own path when it lies in no
+// bundle; null when it cannot be found.
 // Cached after the first success; safe from any thread.
 const char* bundlePath();

@@ -150,7 +150,7 @@ OSStatus CreateNewWindow(WindowClass, WindowAttributes attributes, const Rect* c
         if (--window->busy == 0 && window->disposed)
             freeWindow(window);
     };
-    g_windows.push_back(window);
+    g_windows.insert(g_windows.begin(), window); // a new window comes in front of the others
     *outWindow = window;
     return noErr;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "CoreFoundation/CFInternal.h"
@@ -113,6 +114,14 @@ CFBundleRef CFBundleGetMainBundle(void)
         }
     }
     return g_main;
+}
+
+CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL)
+{
+    struct stat st;
+    if (!bundleURL || bundleURL->m_path.empty() || stat(bundleURL->m_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return nullptr;
+    return new __CFBundle(bundleURL->m_path, nullptr);
 }
 
 CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle) { return bundle ? bundle->m_info : nullptr; }

@@ -31,6 +31,8 @@ extern const CFStringRef kCFBundleIdentifierKey;
 CFTypeID CFBundleGetTypeID(void);
 // Not retained; null when the executable cannot be found.
 CFBundleRef CFBundleGetMainBundle(void);
+// The bundle folder at a file URL, with no information dictionary; null when no folder is there. Retained.
+CFBundleRef CFBundleCreate(CFAllocatorRef allocator, CFURLRef bundleURL);
 // Not retained; null when the bundle has none.
 CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle);
 CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle);
