@@ -159,6 +159,30 @@ TEST_F(AUWrapperTest, AProgramSwitchInTheHostRefreshesEveryParameterOnce)
     proxy.parameter("3rd")->removeCallback(&observer);
 }
 
+TEST_F(AUWrapperTest, ARestoreOfTheSameProgramRefreshesTheParametersButAnnouncesNoSwitch)
+{
+    CFDictionaryRef saved = unit.classInfo();
+    ASSERT_NE(nullptr, saved);
+    AUWrapper proxy(unit.get());
+    PlugInWrapper::Parameter* third = proxy.parameter("3rd");
+    third->beginEdit();
+    third->setValue(0.8f);
+    third->endEdit();
+    deliver();
+    ASSERT_FLOAT_EQ(0.8f, third->value());
+    Observer observer;
+    third->addCallback(&observer);
+    proxy.addProgramChangedCallback(&observer);
+    ASSERT_EQ(noErr, unit.restore(saved));
+    deliver();
+    EXPECT_EQ((std::vector<std::string>{"begin", std::to_string(third->value()), "end"}), observer.events);
+    EXPECT_NE(0.8f, third->value());
+    EXPECT_EQ(0, proxy.currentProgram());
+    proxy.removeProgramChangedCallback(&observer);
+    third->removeCallback(&observer);
+    CFRelease(saved);
+}
+
 TEST_F(AUWrapperTest, UIValuesGoToTheEffectAndTheOtherProxies)
 {
     AUControllerIntf* effect = effectOf(unit);

@@ -461,8 +461,9 @@ void AUWrapper::refreshProgram()
         return;
     if (present.presetName)
         CFRelease(present.presetName);
-    if (static_cast<uint32_t>(present.presetNumber) == m_program)
-        return;
+    // A restore announces the preset even when its number stays the same, and the values may have changed
+    // with it: refresh the parameters every time, announce the program only when it changed.
+    const bool changed = static_cast<uint32_t>(present.presetNumber) != m_program;
     m_program = static_cast<uint32_t>(present.presetNumber);
     for (AUWrapperParameter* parameter : m_parameters) {
         AudioUnitParameterValue value = 0;
@@ -473,7 +474,8 @@ void AUWrapper::refreshProgram()
         parameter->notifyValueChanged(parameter->m_value);
         parameter->notifyEndEdit();
     }
-    notifyProgramChanged(static_cast<int>(m_program));
+    if (changed)
+        notifyProgramChanged(static_cast<int>(m_program));
 }
 
 }
