@@ -4,12 +4,17 @@
 
 set(LUMIVO_I386_FOLDERS
   platform/CoreFoundation platform/CoreGraphics platform/Foundation platform/LaunchServices platform/Gestalt
-  platform/AudioToolbox platform/AudioUnit platform/CoreAudio platform/Carbon
+  platform/AudioToolbox platform/AudioUnit platform/CoreAudio platform/Carbon platform/Common
   Kestrix/util Kestrix/wrapper
   effect/dsp effect/tables effect/kernel
   ui/carbon
   tests/support/update_seams tests/support/auhost
-  tests/effect/kernel tests/platform_carbon tests/ui_carbon tests/ui_carbon_dialog tests/i386)
+  tests/effect/kernel tests/platform_carbon tests/ui_carbon tests/ui_carbon_dialog tests/i386
+  bundles/au tests/au_carbon)
+
+# The large-file interfaces: a 32-bit readdir or stat fails on the 64-bit directory offsets and inode
+# numbers of today's file systems (ext4's hashed offsets), so the registry would find no bundle.
+add_compile_definitions(_FILE_OFFSET_BITS=64)
 
 # Areas still being written: built when present, and left out with -DLUMIVO_I386_<AREA>=OFF meanwhile.
 if(EXISTS ${CMAKE_SOURCE_DIR}/Kestrix/backends/au/CMakeLists.txt)

@@ -5,6 +5,7 @@
 #include "ComponentRegistry.h"
 
 #include "AudioUnit/AUComponent.h"
+#include "AudioUnit/AudioUnitCarbonView.h"
 
 namespace {
 
@@ -126,6 +127,20 @@ OSStatus AudioUnitRender(AudioUnit unit, AudioUnitRenderActionFlags* ioActionFla
 OSStatus AudioUnitReset(AudioUnit unit, AudioUnitScope scope, AudioUnitElement element)
 {
     return dispatch<AudioUnitResetProc>(unit, kAudioUnitResetSelect, scope, element);
+}
+
+OSStatus AudioUnitCarbonViewCreate(AudioUnitCarbonView view, AudioUnit unit, WindowRef window, ControlRef parent,
+                                   const Float32Point* location, const Float32Point* size, ControlRef* outControl)
+{
+    return dispatch<AudioUnitCarbonViewCreateProc>(view, kAudioUnitCarbonViewCreateSelect, unit, window, parent,
+                                                   location, size, outControl);
+}
+
+OSStatus AudioUnitCarbonViewSetEventListener(AudioUnitCarbonView view, AudioUnitCarbonViewEventListener listener,
+                                             void* userData)
+{
+    return dispatch<AudioUnitCarbonViewSetEventListenerProc>(view, kAudioUnitCarbonViewSetEventListenerSelect,
+                                                             listener, userData);
 }
 
 }
