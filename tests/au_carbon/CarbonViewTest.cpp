@@ -77,6 +77,12 @@ public:
     HostWindow& operator=(const HostWindow&) = delete;
 
     OSStatus status() const { return m_status; }
+    // The host closes its window before the view.
+    void disposeWindow()
+    {
+        DisposeWindow(m_window);
+        m_window = nullptr;
+    }
     AudioUnitCarbonView view() const { return m_view; }
     WindowRef window() const { return m_window; }
     ControlRef pane() const { return m_pane; }
@@ -108,7 +114,8 @@ public:
             CFRunLoopTestAdvanceClock(0.01);
             CFRunLoopTestPump();
         }
-        CarbonTestDrawWindow(m_window);
+        if (m_window)
+            CarbonTestDrawWindow(m_window);
     }
     // The pixels of an editor area as last drawn (0xAARRGGBB).
     std::vector<uint32_t> pixels(const Area& a) const
@@ -323,6 +330,18 @@ TEST_F(CarbonViewTest, ClosingTheViewLeavesItsUpdateWindowWorking)
     EXPECT_EQ(dialog, FrontWindow());
     press(dialog, "skip");
     EXPECT_EQ(nullptr, FrontWindow());
+}
+
+TEST_F(CarbonViewTest, AWindowTheHostDisposedFirstLeavesTheViewToCloseAlone)
+{
+    for (bool compositing : {true, false}) {
+        SCOPED_TRACE(compositing);
+        HostWindow host(unit->get(), compositing);
+        ASSERT_EQ(noErr, host.status());
+        host.run(0.1);
+        host.disposeWindow();
+        host.run(0.1);
+    }
 }
 
 TEST_F(CarbonViewTest, RefusedCreateCallsMakeNoEditor)
