@@ -18,23 +18,6 @@ std::set<CarbonViewInstance*>& livePeers()
     return *peers;
 }
 
-const void* retainChannel(const void* info)
-{
-    static_cast<CarbonRedrawChannel*>(const_cast<void*>(info))->retain();
-    return info;
-}
-
-void releaseChannel(const void* info) { static_cast<CarbonRedrawChannel*>(const_cast<void*>(info))->release(); }
-
-void performChannel(void* info)
-{
-    try {
-        static_cast<CarbonRedrawChannel*>(info)->deliver();
-    } catch (...) {
-        // Called from the run loop: a failure while redrawing ends here.
-    }
-}
-
 template <class T>
 bool readParameter(EventRef event, EventParamName name, EventParamType type, T& out)
 {
@@ -58,65 +41,8 @@ SInt16 clip16(float v)
 
 }
 
-void CarbonRedrawChannel::release()
-{
-    if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete this;
-}
-
-void CarbonRedrawChannel::post(const Region& area)
-{
-    CFRunLoopSourceRef source = nullptr;
-    CFRunLoopRef loop = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        if (!m_peer)
-            return;
-        m_pending |= area;
-        if (m_source)
-            source = static_cast<CFRunLoopSourceRef>(const_cast<void*>(CFRetain(m_source)));
-        loop = m_run_loop;
-    }
-    // Without a source the request waits for nothing: it is dropped with the pending area at detach.
-    if (source) {
-        CFRunLoopSourceSignal(source);
-        CFRunLoopWakeUp(loop);
-        CFRelease(source);
-    }
-}
-
-void CarbonRedrawChannel::deliver()
-{
-    Region taken;
-    CarbonViewInstance* peer;
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        peer = m_peer;
-        std::swap(taken, m_pending);
-    }
-    if (peer && !taken.empty())
-        peer->invalidate(taken);
-}
-
-void CarbonRedrawChannel::setSource(CFRunLoopSourceRef source, CFRunLoopRef runLoop)
-{
-    std::lock_guard<std::mutex> guard(m_mutex);
-    m_source = source;
-    m_run_loop = runLoop;
-}
-
-CFRunLoopSourceRef CarbonRedrawChannel::detach()
-{
-    std::lock_guard<std::mutex> guard(m_mutex);
-    m_peer = nullptr;
-    m_pending = Region();
-    CFRunLoopSourceRef source = m_source;
-    m_source = nullptr;
-    return source;
-}
-
 CarbonViewInstance::CarbonViewInstance(HIViewRef control)
-    : m_control(control), m_event_loop(GetMainEventLoop()), m_channel(new CarbonRedrawChannel(this)),
+    : m_control(control), m_event_loop(GetMainEventLoop()), m_channel(new RedrawChannel(this)),
       m_run_loop(CFRunLoopGetCurrent()), m_thread(pthread_self())
 {
     livePeers().insert(this);
@@ -125,11 +51,7 @@ CarbonViewInstance::CarbonViewInstance(HIViewRef control)
 CarbonViewInstance::~CarbonViewInstance()
 {
     livePeers().erase(this);
-    if (CFRunLoopSourceRef source = m_channel->detach()) {
-        CFRunLoopRemoveSource(m_run_loop, source, kCFRunLoopCommonModes);
-        CFRunLoopSourceInvalidate(source);
-        CFRelease(source);
-    }
+    m_channel->detach();
     m_channel->release();
     if (m_timer)
         RemoveEventLoopTimer(m_timer);
@@ -287,12 +209,7 @@ OSStatus CarbonViewInstance::initialise(EventHandlerCallRef next, EventRef event
         return -1;
     m_host = host;
     m_view = view;
-    CFRunLoopSourceContext context{0, m_channel, retainChannel, releaseChannel, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr, performChannel};
-    if (CFRunLoopSourceRef source = CFRunLoopSourceCreate(kCFAllocatorDefault, 0, &context)) {
-        m_channel->setSource(source, m_run_loop);
-        CFRunLoopAddSource(m_run_loop, source, kCFRunLoopCommonModes);
-    }
+    m_channel->attach(m_run_loop);
     return noErr;
 }
 

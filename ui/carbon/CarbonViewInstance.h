@@ -1,52 +1,21 @@
 #pragma once
 // The Carbon peer of a host view's child: the object behind an HIView of the host view's subclass. It
 // turns the HIView's Carbon events into calls on the child, runs the child's timer on the main event loop
-// and takes redraw requests from any thread. Main thread, except CarbonRedrawChannel::post.
+// and takes redraw requests from any thread. Main thread, except RedrawChannel::post.
 
-#include <atomic>
-#include <mutex>
 #include <pthread.h>
 
 #include "CoreFoundation/CFRunLoop.h"
 #include "platform/Carbon/HIToolbox.h"
+#include "ui/RedrawChannel.h"
 #include "ui/Region.h"
 
 namespace Brevane {
 
-class CarbonViewInstance;
 class HostViewCarbon;
 class View;
 
-// Redraw requests from other threads on their way to the peer's thread. The peer, its run-loop source and
-// the host view share it, so a request that races the peer's deletion finds it detached, never freed.
-class CarbonRedrawChannel {
-public:
-    explicit CarbonRedrawChannel(CarbonViewInstance* peer) : m_peer(peer) {}
-    CarbonRedrawChannel(const CarbonRedrawChannel&) = delete;
-    CarbonRedrawChannel& operator=(const CarbonRedrawChannel&) = delete;
-
-    void retain() { m_refs.fetch_add(1, std::memory_order_relaxed); }
-    void release();
-
-    // Any thread: merges the area into what is pending and, when there is a source, signals it.
-    void post(const Region& area);
-    // The peer's thread: the source's perform callback.
-    void deliver();
-    void setSource(CFRunLoopSourceRef source, CFRunLoopRef runLoop);
-    // From now on requests are dropped; answers the source to remove and release.
-    CFRunLoopSourceRef detach();
-
-private:
-    ~CarbonRedrawChannel() = default;
-    std::atomic<int> m_refs{1};
-    std::mutex m_mutex; // guards every field below
-    CarbonViewInstance* m_peer;
-    Region m_pending;
-    CFRunLoopSourceRef m_source = nullptr;
-    CFRunLoopRef m_run_loop = nullptr;
-};
-
-class CarbonViewInstance {
+class CarbonViewInstance final : private RedrawChannel::Target {
 public:
     // Made by the construct event of the HIView control.
     explicit CarbonViewInstance(HIViewRef control);
@@ -61,7 +30,7 @@ public:
     HostViewCarbon* host() const { return m_host; }
     View* view() const { return m_view; }
     HIViewRef control() const { return m_control; }
-    CarbonRedrawChannel* channel() const { return m_channel; }
+    RedrawChannel* channel() const { return m_channel; }
     bool compositing() const { return m_compositing; }
     bool tracking() const { return m_tracking; }
     void setCaptured(bool captured) { m_captured = captured; }
@@ -73,6 +42,7 @@ public:
     void invalidate(const Region& area);
 
 private:
+    void redrawPosted(const Region& area) override { invalidate(area); }
     OSStatus handleEvent(EventHandlerCallRef next, EventRef event);
     OSStatus initialise(EventHandlerCallRef next, EventRef event);
     OSStatus track(EventRef event);
@@ -92,7 +62,7 @@ private:
     bool m_captured = false;
     bool m_tracking = false;
     Region m_immediate;
-    CarbonRedrawChannel* m_channel;
+    RedrawChannel* m_channel;
     CFRunLoopRef m_run_loop;
     pthread_t m_thread;
     bool m_adopted = false;

@@ -69,7 +69,7 @@ HIObjectClassRef registerClass(const std::string& identifier)
 
 HostViewCarbon::HostViewCarbon(HIViewRef parent)
     : HostView(parentFrame(parent)), m_peer(nullptr), m_parent(parent), m_timer_interval(0),
-      m_thread(pthread_self()), m_channel(nullptr)
+      m_thread(pthread_self())
 {
 }
 
@@ -99,14 +99,7 @@ std::string HostViewCarbon::classIdentifier(const HostViewCarbon* host, long lon
 
 void HostViewCarbon::dropPeer()
 {
-    CarbonRedrawChannel* channel;
-    {
-        std::lock_guard<std::mutex> guard(m_channel_lock);
-        channel = m_channel;
-        m_channel = nullptr;
-    }
-    if (channel)
-        channel->release();
+    m_channel.reset(nullptr);
     CarbonViewInstance* peer = m_peer;
     m_peer = nullptr;
     delete peer;
@@ -199,11 +192,7 @@ void HostViewCarbon::setPlatformChild(View* child)
     if (!peer)
         return;
     m_peer = peer;
-    {
-        std::lock_guard<std::mutex> guard(m_channel_lock);
-        m_channel = peer->channel();
-        m_channel->retain();
-    }
+    m_channel.reset(peer->channel());
     peer->replaceTimer(m_timer_interval);
     setViewParent(child, this);
 }
@@ -227,17 +216,7 @@ void HostViewCarbon::invalidateRegion(const Region& area)
             m_peer->invalidate(area);
         return;
     }
-    CarbonRedrawChannel* channel;
-    {
-        std::lock_guard<std::mutex> guard(m_channel_lock);
-        channel = m_channel;
-        if (channel)
-            channel->retain();
-    }
-    if (!channel)
-        return;
-    channel->post(area);
-    channel->release();
+    m_channel.post(area);
 }
 
 void HostViewCarbon::setChildTimer(bool, View* child, double intervalSeconds)

@@ -3,16 +3,15 @@
 // made inside the pane control that a Carbon host hands over. Main thread, except invalidateRegion, which
 // any thread may call while the host view lives.
 
-#include <mutex>
 #include <pthread.h>
 #include <string>
 
 #include "platform/Carbon/HIToolbox.h"
 #include "ui/HostView.h"
+#include "ui/RedrawChannel.h"
 
 namespace Brevane {
 
-class CarbonRedrawChannel;
 class CarbonViewInstance;
 
 class HostViewCarbon : public HostView {
@@ -46,8 +45,7 @@ private:
     HIViewRef m_parent;
     double m_timer_interval;
     pthread_t m_thread; // the host's main thread, which made the host view and its peer
-    std::mutex m_channel_lock; // guards m_channel for threads other than the main one
-    CarbonRedrawChannel* m_channel;
+    RedrawChannelHolder m_channel; // for threads other than the main one
 };
 
 }

@@ -8,86 +8,9 @@
 
 namespace Brevane {
 
-namespace {
-
-const void* retainChannel(const void* info)
-{
-    static_cast<CocoaRedrawChannel*>(const_cast<void*>(info))->retain();
-    return info;
-}
-
-void releaseChannel(const void* info) { static_cast<CocoaRedrawChannel*>(const_cast<void*>(info))->release(); }
-
-void performChannel(void* info)
-{
-    try {
-        static_cast<CocoaRedrawChannel*>(info)->deliver();
-    } catch (...) {
-        // Called from the run loop: a failure while redrawing ends here.
-    }
-}
-
-}
-
-void CocoaRedrawChannel::release()
-{
-    if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete this;
-}
-
-void CocoaRedrawChannel::post(const Region& area)
-{
-    CFRunLoopSourceRef source = nullptr;
-    CFRunLoopRef loop = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        if (!m_peer)
-            return;
-        m_pending |= area;
-        if (m_source)
-            source = static_cast<CFRunLoopSourceRef>(const_cast<void*>(CFRetain(m_source)));
-        loop = m_run_loop;
-    }
-    if (source) {
-        CFRunLoopSourceSignal(source);
-        CFRunLoopWakeUp(loop);
-        CFRelease(source);
-    }
-}
-
-void CocoaRedrawChannel::deliver()
-{
-    Region taken;
-    CocoaViewInstance* peer;
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        peer = m_peer;
-        std::swap(taken, m_pending);
-    }
-    if (peer && !taken.empty())
-        peer->markDirty(taken);
-}
-
-void CocoaRedrawChannel::setSource(CFRunLoopSourceRef source, CFRunLoopRef runLoop)
-{
-    std::lock_guard<std::mutex> guard(m_mutex);
-    m_source = source;
-    m_run_loop = runLoop;
-}
-
-CFRunLoopSourceRef CocoaRedrawChannel::detach()
-{
-    std::lock_guard<std::mutex> guard(m_mutex);
-    m_peer = nullptr;
-    m_pending = Region();
-    CFRunLoopSourceRef source = m_source;
-    m_source = nullptr;
-    return source;
-}
-
 CocoaViewInstance::CocoaViewInstance(HostViewCocoa* host, View* view, NSView* parent)
     : m_host(host), m_view(view), m_wrapper(nullptr), m_child_frame(view->frame()),
-      m_channel(new CocoaRedrawChannel(this)), m_run_loop(CFRunLoopGetMain())
+      m_channel(new RedrawChannel(this)), m_run_loop(CFRunLoopGetMain())
 {
     const float w = width(m_child_frame), h = height(m_child_frame);
     // The child's top edge at the top of the parent view.
@@ -96,22 +19,13 @@ CocoaViewInstance::CocoaViewInstance(HostViewCocoa* host, View* view, NSView* pa
     parent->addSubview(m_wrapper);
     m_wrapper->release();
 
-    CFRunLoopSourceContext context{0, m_channel, retainChannel, releaseChannel, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr, performChannel};
-    if (CFRunLoopSourceRef source = CFRunLoopSourceCreate(kCFAllocatorDefault, 0, &context)) {
-        m_channel->setSource(source, m_run_loop);
-        CFRunLoopAddSource(m_run_loop, source, kCFRunLoopCommonModes);
-    }
+    m_channel->attach(m_run_loop);
 }
 
 CocoaViewInstance::~CocoaViewInstance()
 {
     // Requests from other threads see a detached channel from here on; the source goes with it.
-    if (CFRunLoopSourceRef source = m_channel->detach()) {
-        CFRunLoopRemoveSource(m_run_loop, source, kCFRunLoopCommonModes);
-        CFRunLoopSourceInvalidate(source);
-        CFRelease(source);
-    }
+    m_channel->detach();
     replaceTimer(0);
     m_wrapper->clear_child();
     m_wrapper->removeFromSuperview();

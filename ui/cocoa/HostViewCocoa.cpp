@@ -17,7 +17,7 @@ Rect parentFrame(NSView* parent)
 }
 
 HostViewCocoa::HostViewCocoa(NSView* parent)
-    : HostView(parentFrame(parent)), m_peer(nullptr), m_parent(parent), m_timer_interval(0), m_channel(nullptr)
+    : HostView(parentFrame(parent)), m_peer(nullptr), m_parent(parent), m_timer_interval(0)
 {
 }
 
@@ -32,14 +32,7 @@ HostViewCocoa::~HostViewCocoa()
 
 void HostViewCocoa::dropPeer()
 {
-    CocoaRedrawChannel* channel;
-    {
-        std::lock_guard<std::mutex> guard(m_channel_lock);
-        channel = m_channel;
-        m_channel = nullptr;
-    }
-    if (channel)
-        channel->release();
+    m_channel.reset(nullptr);
     CocoaViewInstance* peer = m_peer;
     m_peer = nullptr;
     delete peer;
@@ -59,11 +52,7 @@ void HostViewCocoa::setPlatformChild(View* child)
 
     CocoaViewInstance* peer = new CocoaViewInstance(this, child, m_parent);
     m_peer = peer;
-    {
-        std::lock_guard<std::mutex> guard(m_channel_lock);
-        m_channel = peer->channel();
-        m_channel->retain();
-    }
+    m_channel.reset(peer->channel());
     peer->replaceTimer(m_timer_interval);
     setViewParent(child, this);
 }
@@ -87,17 +76,7 @@ void HostViewCocoa::invalidateRegion(const Region& area)
             m_peer->markDirty(area);
         return;
     }
-    CocoaRedrawChannel* channel;
-    {
-        std::lock_guard<std::mutex> guard(m_channel_lock);
-        channel = m_channel;
-        if (channel)
-            channel->retain();
-    }
-    if (channel) {
-        channel->post(area);
-        channel->release();
-    }
+    m_channel.post(area);
 }
 
 void HostViewCocoa::setChildTimer(bool, View* child, double intervalSeconds)

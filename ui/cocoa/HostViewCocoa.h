@@ -3,15 +3,13 @@
 // (the Audio Unit view itself, or the view a VST3 host hands over). Main thread, except invalidateRegion,
 // which any thread may call while the host view lives.
 
-#include <mutex>
-
 #include "ui/HostView.h"
+#include "ui/RedrawChannel.h"
 
 class NSView;
 
 namespace Brevane {
 
-class CocoaRedrawChannel;
 class CocoaViewInstance;
 
 class HostViewCocoa : public HostView {
@@ -39,8 +37,7 @@ private:
     CocoaViewInstance* m_peer;
     NSView* m_parent;
     double m_timer_interval;
-    std::mutex m_channel_lock; // guards m_channel for threads other than the main one
-    CocoaRedrawChannel* m_channel;
+    RedrawChannelHolder m_channel; // for threads other than the main one
 };
 
 }
