@@ -4,13 +4,14 @@
 
 #include <string>
 
+#include "platform/Common/MacRoman.h"
+
 namespace AppKitText {
 
 // Unicode code point of a byte.
 unsigned cp1252ToUnicode(unsigned char byte);
-unsigned macRomanToUnicode(unsigned char byte);
-
-void appendUtf8(std::string& out, unsigned codePoint);
+using PlatformCommon::macRomanToUnicode;
+using PlatformCommon::appendUtf8;
 // Mac OS Roman bytes of UTF-8 text; characters it lacks and malformed sequences become '?'.
 std::string utf8ToMacRoman(const std::string& text);
 // The text with every malformed UTF-8 sequence replaced by U+FFFD.

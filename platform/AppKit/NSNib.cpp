@@ -15,6 +15,7 @@
 #include "AppKit/NSTextField.h"
 #include "AppKit/NSTextView.h"
 #include "AppKit/NSWindow.h"
+#include "platform/Common/NibWords.h"
 
 namespace {
 
@@ -45,38 +46,6 @@ bool isIdentifier(const std::string& word)
     for (char c : word) {
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ':'))
             return false;
-    }
-    return true;
-}
-
-// Splits a line into words; quoted values keep their blanks. False on an unterminated quote or a bad escape.
-bool splitWords(const std::string& line, std::vector<std::string>& words)
-{
-    size_t i = 0;
-    while (i < line.size()) {
-        if (line[i] == ' ' || line[i] == '\t') {
-            ++i;
-            continue;
-        }
-        if (line[i] == '#')
-            break;
-        std::string word;
-        bool quoted = false;
-        while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
-            const char c = line[i++];
-            if (c == '"') {
-                quoted = !quoted;
-            } else if (quoted && c == '\\') {
-                if (i == line.size() || (line[i] != '"' && line[i] != '\\'))
-                    return false;
-                word += line[i++];
-            } else {
-                word += c;
-            }
-        }
-        if (quoted)
-            return false;
-        words.push_back(word);
     }
     return true;
 }
@@ -135,7 +104,7 @@ NSNib* NSNib::initWithText(const std::string& text)
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         std::vector<std::string> words;
-        if (!splitWords(line, words))
+        if (!PlatformCommon::splitNibWords(line, words))
             return nullptr;
         if (words.empty())
             continue;
@@ -154,9 +123,8 @@ NSNib* NSNib::initWithText(const std::string& text)
             return nullptr;
         Object object{words[0], words[1], {}, {}};
         for (size_t k = 2; k < words.size(); ++k) {
-            const size_t equals = words[k].find('=');
-            const std::string key = words[k].substr(0, equals);
-            const std::string value = equals == std::string::npos ? std::string() : words[k].substr(equals + 1);
+            std::string key, value;
+            PlatformCommon::splitNibKey(words[k], key, value);
             if (!acceptsKey(object.className, key) || object.property(key))
                 return nullptr;
             object.properties.emplace_back(key, value);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/Carbon/CarbonInternal.h"
+#include "platform/Common/NibWords.h"
 
 namespace {
 
@@ -43,40 +44,6 @@ bool acceptsKey(const std::string& className, const std::string& key)
     if (className == "HIPushButton")
         return key == "title" || key == "command";
     return false;
-}
-
-// Splits a line into words; quoted parts keep their blanks. False on an unterminated quote or a bad escape.
-bool splitWords(const std::string& line, std::vector<std::string>& words)
-{
-    size_t i = 0;
-    while (i < line.size()) {
-        if (line[i] == ' ' || line[i] == '\t') {
-            ++i;
-            continue;
-        }
-        if (line[i] == '#')
-            break;
-        std::string word;
-        bool quoted = false;
-        while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
-            const char c = line[i++];
-            if (c == '"') {
-                quoted = !quoted;
-            } else if (quoted && c == '\\') {
-                if (i == line.size() || (line[i] != '"' && line[i] != '\\'))
-                    return false;
-                word += line[i++];
-            } else {
-                word += c;
-            }
-            if (word.size() > kMaxWordLength)
-                return false;
-        }
-        if (quoted)
-            return false;
-        words.push_back(word);
-    }
-    return true;
 }
 
 bool parseInt(const std::string& text, long low, long high, long& out)
@@ -145,7 +112,7 @@ bool parseNib(const std::string& text, std::vector<NibObject>& objects)
         if (end == std::string::npos)
             end = text.size();
         std::vector<std::string> words;
-        if (!splitWords(text.substr(start, end - start), words))
+        if (!PlatformCommon::splitNibWords(text.substr(start, end - start), words, kMaxWordLength))
             return false;
         start = end + 1;
         if (words.empty())
@@ -168,9 +135,8 @@ bool parseNib(const std::string& text, std::vector<NibObject>& objects)
             return false;
         }
         for (size_t i = first; i < words.size(); ++i) {
-            const size_t eq = words[i].find('=');
-            const std::string key = words[i].substr(0, eq);
-            const std::string value = eq == std::string::npos ? std::string() : words[i].substr(eq + 1);
+            std::string key, value;
+            PlatformCommon::splitNibKey(words[i], key, value);
             if (!acceptsKey(o.className, key) || o.keys.count(key))
                 return false;
             o.keys[key] = value;
