@@ -18,7 +18,6 @@ struct Float32Point {
 };
 
 typedef SInt32 AudioUnitCarbonViewEventID;
-enum : AudioUnitCarbonViewEventID { kEventViewMouseDownInControl = 0, kEventViewMouseUpInControl = 1 };
 typedef void (*AudioUnitCarbonViewEventListener)(void* userData, AudioUnitCarbonView view,
                                                  const AudioUnitParameter* parameter,
                                                  AudioUnitCarbonViewEventID event, const void* eventParam);
