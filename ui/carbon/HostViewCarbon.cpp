@@ -68,19 +68,11 @@ HIObjectClassRef registerClass(const std::string& identifier)
 }
 
 HostViewCarbon::HostViewCarbon(HIViewRef parent)
-    : HostView(parentFrame(parent)), m_peer(nullptr), m_parent(parent), m_timer_interval(0),
-      m_thread(pthread_self())
+    : PeerHostView(parentFrame(parent)), m_parent(parent), m_thread(pthread_self())
 {
 }
 
-HostViewCarbon::~HostViewCarbon()
-{
-    if (m_peer) {
-        View* child = m_peer->view();
-        dropPeer();
-        setViewParent(child, nullptr);
-    }
-}
+HostViewCarbon::~HostViewCarbon() { dropChild(); }
 
 bool HostViewCarbon::isCompositingWindow(WindowRef window)
 {
@@ -95,14 +87,6 @@ std::string HostViewCarbon::classIdentifier(const HostViewCarbon* host, long lon
     std::ostringstream out;
     out << "com.brevane.hiview.hostviewcarbonclass." << static_cast<const void*>(host) << "." << seconds;
     return out.str();
-}
-
-void HostViewCarbon::dropPeer()
-{
-    m_channel.reset(nullptr);
-    CarbonViewInstance* peer = m_peer;
-    m_peer = nullptr;
-    delete peer;
 }
 
 CarbonViewInstance* HostViewCarbon::createInstance(HostViewCarbon* host, View* child, const Rect& frame,
@@ -176,55 +160,19 @@ CarbonViewInstance* HostViewCarbon::createInstance(HostViewCarbon* host, View* c
     return peer;
 }
 
-void HostViewCarbon::setPlatformChild(View* child)
+CarbonViewInstance* HostViewCarbon::makePeer(View* child)
 {
-    if (m_peer) {
-        if (child == m_peer->view())
-            return;
-        View* old = m_peer->view();
-        dropPeer();
-        setViewParent(old, nullptr);
-    }
-    if (!child)
-        return;
-
-    CarbonViewInstance* peer = createInstance(this, child, viewFrame(child), m_parent);
-    if (!peer)
-        return;
-    m_peer = peer;
-    m_channel.reset(peer->channel());
-    peer->replaceTimer(m_timer_interval);
-    setViewParent(child, this);
-}
-
-void HostViewCarbon::platformCaptureMouse(View*)
-{
-    if (m_peer)
-        m_peer->setCaptured(true);
-}
-
-void HostViewCarbon::platformReleaseMouse(View*)
-{
-    if (m_peer)
-        m_peer->setCaptured(false);
+    return createInstance(this, child, viewFrame(child), m_parent);
 }
 
 void HostViewCarbon::invalidateRegion(const Region& area)
 {
     if (pthread_equal(pthread_self(), m_thread)) {
-        if (m_peer)
-            m_peer->invalidate(area);
+        if (CarbonViewInstance* p = peer())
+            p->invalidate(area);
         return;
     }
-    m_channel.post(area);
-}
-
-void HostViewCarbon::setChildTimer(bool, View* child, double intervalSeconds)
-{
-    if (!m_peer || child != m_peer->view())
-        return;
-    m_timer_interval = intervalSeconds;
-    m_peer->replaceTimer(intervalSeconds);
+    postRedraw(area);
 }
 
 }

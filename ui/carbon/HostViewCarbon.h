@@ -7,25 +7,21 @@
 #include <string>
 
 #include "platform/Carbon/HIToolbox.h"
-#include "ui/HostView.h"
-#include "ui/RedrawChannel.h"
+#include "ui/PeerHostView.h"
 
 namespace Brevane {
 
 class CarbonViewInstance;
 
-class HostViewCarbon : public HostView {
+// Its peer replaces its event-loop timer by one at the interval asked (first firing included). A stop request
+// (interval 0) fires once at once, and the child's container ignores that tick.
+class HostViewCarbon : public PeerHostView<CarbonViewInstance> {
 public:
     // The frame is the parent's bounds in a compositing window, its frame otherwise.
     explicit HostViewCarbon(HIViewRef parent);
     ~HostViewCarbon() override;
 
     void invalidateRegion(const Region& area) override;
-    // Replaces the peer's event-loop timer by one at intervalSeconds (first firing included). A stop
-    // request (interval 0) fires once at once, and the child's container ignores that tick.
-    void setChildTimer(bool on, View* child, double intervalSeconds) override;
-
-    CarbonViewInstance* peer() const { return m_peer; }
 
     // Bit 19 of the window's attributes; false when they cannot be read.
     static bool isCompositingWindow(WindowRef window);
@@ -33,19 +29,13 @@ public:
     static std::string classIdentifier(const HostViewCarbon* host, long long seconds);
 
 protected:
-    void setPlatformChild(View* child) override;
-    void platformCaptureMouse(View* child) override;
-    void platformReleaseMouse(View* child) override;
+    CarbonViewInstance* makePeer(View* child) override;
 
 private:
     static CarbonViewInstance* createInstance(HostViewCarbon* host, View* child, const Rect& frame, HIViewRef parent);
-    void dropPeer();
 
-    CarbonViewInstance* m_peer;
     HIViewRef m_parent;
-    double m_timer_interval;
     pthread_t m_thread; // the host's main thread, which made the host view and its peer
-    RedrawChannelHolder m_channel; // for threads other than the main one
 };
 
 }

@@ -90,7 +90,7 @@ void CocoaViewInstance::setModifiers(NSEvent* event)
 void CocoaViewInstance::mouseDown(NSEvent* event)
 {
     const Point p = childPoint(event);
-    if (!inside(p) && !m_tracking)
+    if (!inside(p) && !m_captured)
         return;
     setModifiers(event);
     if (event->clickCount() == 2)
@@ -101,7 +101,7 @@ void CocoaViewInstance::mouseDown(NSEvent* event)
 
 void CocoaViewInstance::mouseDragged(NSEvent* event)
 {
-    if (!m_tracking)
+    if (!m_captured)
         return;
     setModifiers(event);
     m_view->mouseDragged(childPoint(event));
@@ -110,7 +110,7 @@ void CocoaViewInstance::mouseDragged(NSEvent* event)
 void CocoaViewInstance::mouseUp(NSEvent* event)
 {
     const Point p = childPoint(event);
-    if (!inside(p) && !m_tracking)
+    if (!inside(p) && !m_captured)
         return;
     setModifiers(event);
     m_view->mouseUp(p);
@@ -119,7 +119,7 @@ void CocoaViewInstance::mouseUp(NSEvent* event)
 void CocoaViewInstance::scrollWheel(NSEvent* event)
 {
     const Point p = childPoint(event);
-    if (event->deltaY() == 0 || (!inside(p) && !m_tracking))
+    if (event->deltaY() == 0 || (!inside(p) && !m_captured))
         return;
     setModifiers(event);
     m_view->scrollWheel(p, static_cast<float>(event->deltaY()));

@@ -23,7 +23,7 @@ public:
     View* view() const { return m_view; }
     RedrawChannel* channel() const { return m_channel; }
     NSView* wrapper() const { return m_wrapper; }
-    void setTracking(bool tracking) { m_tracking = tracking; }
+    void setCaptured(bool captured) { m_captured = captured; }
     // No timer unless interval > 0.
     void replaceTimer(double interval);
     // Main thread: marks an area in the child's coordinates for redrawing.
@@ -51,7 +51,7 @@ private:
     RedrawChannel* m_channel;
     CFRunLoopRef m_run_loop;
     CFRunLoopTimerRef m_timer = nullptr;
-    bool m_tracking = false;
+    bool m_captured = false;
 };
 
 }
