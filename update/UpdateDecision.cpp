@@ -7,8 +7,6 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/property_tree/ptree.hpp>
 
-#include <strings.h>
-
 #include "Kestrix/util/Platform.h"
 #include "update/UpdateDialog.h"
 #include "update/UpdateFiles.h"
@@ -39,12 +37,6 @@ bool childText(const boost::property_tree::ptree& tree, const char* key, std::st
         return false;
     text = child->second.data();
     return true;
-}
-
-// The window's install action opens the address: only web addresses are handed on.
-bool isWebAddress(const std::string& url)
-{
-    return strncasecmp(url.c_str(), "https://", 8) == 0 || strncasecmp(url.c_str(), "http://", 7) == 0;
 }
 
 }

@@ -4,10 +4,9 @@
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
-#include <strings.h>
 
 #include "Kestrix/util/Files.h"
-#include "LaunchServices/LaunchServices.h"
+#include "ui/WebAddress.h"
 #include "update/UpdateFiles.h"
 
 namespace Brevane {
@@ -21,27 +20,6 @@ const EventTypeSpec kWindowEvents[] = {
     {kEventClassCommand, kEventCommandProcess},
     {kEventClassWindow, kEventWindowClosed},
 };
-
-// Only web addresses are handed to the system: any other scheme could start a local program.
-bool isWebAddress(const std::string& url)
-{
-    return strncasecmp(url.c_str(), "https://", 8) == 0 || strncasecmp(url.c_str(), "http://", 7) == 0;
-}
-
-void openWebAddress(const std::string& address)
-{
-    if (!isWebAddress(address))
-        return;
-    CFStringRef string = CFStringCreateWithCString(kCFAllocatorDefault, address.c_str(), kCFStringEncodingMacRoman);
-    if (!string)
-        return;
-    CFURLRef url = CFURLCreateWithString(kCFAllocatorDefault, string, nullptr);
-    CFRelease(string);
-    if (!url)
-        return;
-    LSOpenCFURLRef(url, nullptr);
-    CFRelease(url);
-}
 
 OSType code(const char* text)
 {
@@ -248,7 +226,7 @@ OSStatus CarbonDialog::handleEvent(EventRef event)
         return noErr;
     if (command.commandID == code("ok  ")) {
         m_done = true;
-        openWebAddress(m_url);
+        openWebAddress(m_url, kCFStringEncodingMacRoman);
         close();
     } else if (command.commandID == code("late")) {
         m_done = true;

@@ -1,7 +1,6 @@
 #include "ui/cocoa/CocoaDialog.h"
 
 #include <stdexcept>
-#include <strings.h>
 
 #include "AppKit/NSAttributedString.h"
 #include "AppKit/NSBundle.h"
@@ -11,34 +10,13 @@
 #include "AppKit/NSWindow.h"
 #include "Foundation/NSData.h"
 #include "Kestrix/util/Files.h"
-#include "LaunchServices/LaunchServices.h"
+#include "ui/WebAddress.h"
 #include "ui/cocoa/CocoaSheetController.h"
 #include "update/UpdateFiles.h"
 
 namespace Brevane {
 
 namespace {
-
-// Only web addresses are handed to the system: any other scheme could start a local program.
-bool isWebAddress(const std::string& url)
-{
-    return strncasecmp(url.c_str(), "https://", 8) == 0 || strncasecmp(url.c_str(), "http://", 7) == 0;
-}
-
-void openWebAddress(const std::string& address)
-{
-    if (!isWebAddress(address))
-        return;
-    CFStringRef string = CFStringCreateWithCString(kCFAllocatorDefault, address.c_str(), kCFStringEncodingUTF8);
-    if (!string)
-        return;
-    CFURLRef url = CFURLCreateWithString(kCFAllocatorDefault, string, nullptr);
-    CFRelease(string);
-    if (!url)
-        return;
-    LSOpenCFURLRef(url, nullptr);
-    CFRelease(url);
-}
 
 template <typename T> T* retained(T* object)
 {
@@ -181,7 +159,7 @@ void CocoaDialog::installClicked()
 {
     const std::string url = m_url;
     close();
-    openWebAddress(url);
+    openWebAddress(url, kCFStringEncodingUTF8);
 }
 
 void CocoaDialog::laterClicked()
