@@ -5,6 +5,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "Kestrix/HostSampleRate.h"
 #include "Kestrix/backends/vst3/VST3Description.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
@@ -179,6 +180,9 @@ void VST3PlugIn::freeKernels()
 tresult PLUGIN_API VST3PlugIn::setupProcessing(ProcessSetup& setup)
 {
     try {
+        // Refused before anything is made for it; the stored setup stays.
+        if (!isSupportedSampleRate(setup.sampleRate))
+            return kResultFalse;
         const bool changed = setup.maxSamplesPerBlock != processSetup.maxSamplesPerBlock
             || !(setup.sampleRate == processSetup.sampleRate);
         // Kernels in use serve the stored rate, largest block and sample size until deactivation.
