@@ -1,6 +1,7 @@
 // The class-info dictionary of AUBase: what SaveState writes and RestoreState checks and applies.
 #include "Kestrix/backends/au/base/AUBase.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -117,6 +118,8 @@ OSStatus AUBase::RestoreState(CFPropertyListRef state)
             return kAudioUnitErr_InvalidPropertyValue;
         const UInt8* bytes = CFDataGetBytePtr(static_cast<CFDataRef>(data));
         const size_t length = static_cast<size_t>(CFDataGetLength(static_cast<CFDataRef>(data)));
+        // A record holds each element's parameters once, so it is read no further than they reach.
+        std::vector<const AUElement*> read;
         size_t pos = 0;
         while (pos < length) {
             if (length - pos < 8)
@@ -131,8 +134,10 @@ OSStatus AUBase::RestoreState(CFPropertyListRef state)
                 return kAudioUnitErr_InvalidPropertyValue;
             const UInt32 count = readBigEndian(bytes + pos + 8);
             pos += 12;
-            if (count > (length - pos) / 8)
+            if (count > (length - pos) / 8 || count > element->GetNumberOfParameters()
+                || std::find(read.begin(), read.end(), element) != read.end())
                 return kAudioUnitErr_InvalidPropertyValue;
+            read.push_back(element);
             for (UInt32 i = 0; i < count; ++i, pos += 8) {
                 const UInt32 bits = readBigEndian(bytes + pos + 4);
                 AudioUnitParameterValue value;
