@@ -1,6 +1,6 @@
 // The class-info state's parameter record is read no further than the unit's parameters reach: a record
 // whose blocks claim more is refused before anything large is copied or parsed, at no memory cost of its
-// own.
+// own. And a state's preset survives being saved again and restored into a fresh unit.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -155,6 +155,43 @@ TEST(AUClassInfoBounds, AHostileRecordBesideAGarbledArchiveTakesNoMemoryOfItsOwn
         const TestSupport::ChildRun run = TestSupport::runInChild([&] { return restore(hostile[i].ref); });
         EXPECT_FALSE(run.result);
         EXPECT_LT(run.peakKilobytes - baseline.peakKilobytes, 1024);
+    }
+}
+
+TEST(AUClassInfoBounds, AStatesPresetSurvivesASecondSaveAndRestore)
+{
+    Unit source;
+    CFHolder saved(source.classInfo());
+    struct Case {
+        const char* name;  // null: no "name" key
+        SInt32 number;
+        const char* present;
+    };
+    const Case cases[] = {{nullptr, -1, "Untitled"}, {"Untitled", -1, "Untitled"}, {"C", 2, "C"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "(none)");
+        CFHolder state(CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, static_cast<CFDictionaryRef>(saved.ref)));
+        auto* dictionary = static_cast<CFMutableDictionaryRef>(const_cast<void*>(state.ref));
+        if (c.name) {
+            CFHolder name(CFStringCreateWithCString(kCFAllocatorDefault, c.name, kCFStringEncodingUTF8));
+            CFDictionarySetValue(dictionary, CFSTR("name"), name.ref);
+        } else {
+            CFDictionaryRemoveValue(dictionary, CFSTR("name"));
+        }
+        const auto expectPreset = [&](Unit& unit) {
+            std::string present;
+            EXPECT_EQ(c.number, unit.presentPreset(&present));
+            EXPECT_EQ(c.present, present);
+            EXPECT_EQ(-1, unit.selectPreset(c.number < 0 ? 0 : c.number)) << "already the current program";
+        };
+        Unit unit;
+        ASSERT_EQ(noErr, unit.restore(state.ref));
+        expectPreset(unit);
+        CFHolder resaved(unit.classInfo());
+        Unit fresh;
+        ASSERT_EQ(noErr, fresh.restore(resaved.ref));
+        SCOPED_TRACE("saved again and restored into a fresh unit");
+        expectPreset(fresh);
     }
 }
 

@@ -150,6 +150,11 @@ OSStatus AUBase::RestoreState(CFPropertyListRef state)
     if (name && CFGetTypeID(name) != CFStringGetTypeID())
         return kAudioUnitErr_InvalidPropertyValue;
     CFTypeRef subclass = CFDictionaryGetValue(dictionary, CFSTR("SpecificSubclassData"));
+    // A save without a preset of its own writes the default name: it names no preset either, so a
+    // state saved again restores as it did the first time.
+    CFStringRef presetName = static_cast<CFStringRef>(name);
+    if (presetName && CFStringCompare(presetName, DefaultPresetName(), 0) == kCFCompareEqualTo)
+        presetName = nullptr;
 
     const AUPreset previous = mCurrentPreset;
     if (previous.presetName)
@@ -157,7 +162,7 @@ OSStatus AUBase::RestoreState(CFPropertyListRef state)
     SetCurrentPreset(-1, name ? static_cast<CFStringRef>(name) : DefaultPresetName());
     try {
         if (subclass && CFGetTypeID(subclass) == CFDictionaryGetTypeID())
-            RestoreSpecificSubclassData(static_cast<CFDictionaryRef>(subclass), static_cast<CFStringRef>(name));
+            RestoreSpecificSubclassData(static_cast<CFDictionaryRef>(subclass), presetName);
     } catch (...) {
         SetCurrentPreset(previous.presetNumber, previous.presetName);
         if (previous.presetName)
