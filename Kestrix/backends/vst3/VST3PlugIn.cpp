@@ -14,6 +14,19 @@ namespace Brevane {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace {
+
+// Kernels are made for blocks of at most this many frames and longer host blocks are split, so that a
+// host's largest block, whatever it claims, sizes no more memory than real-time blocks need.
+constexpr int32 kMaxKernelFrames = 8192;
+
+unsigned kernelFrames(const ProcessSetup& setup)
+{
+    return static_cast<unsigned>(std::min(std::max<int32>(setup.maxSamplesPerBlock, 0), kMaxKernelFrames));
+}
+
+}
+
 float VST3Backend::sampleRate() const
 {
     return static_cast<float>(m_processor->processSetup.sampleRate);
@@ -21,7 +34,7 @@ float VST3Backend::sampleRate() const
 
 unsigned VST3Backend::maxFramesPerSlice() const
 {
-    return static_cast<unsigned>(std::max<int32>(m_processor->processSetup.maxSamplesPerBlock, 0));
+    return kernelFrames(m_processor->processSetup);
 }
 
 bool VST3Backend::isUninitialized() const
@@ -164,7 +177,7 @@ void VST3PlugIn::createKernels()
         } catch (...) {
         }
     }
-    m_kernel_max_frames = static_cast<unsigned>(std::max<int32>(processSetup.maxSamplesPerBlock, 0));
+    m_kernel_max_frames = kernelFrames(processSetup);
 }
 
 void VST3PlugIn::freeKernels()
