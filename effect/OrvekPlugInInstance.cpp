@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "Kestrix/HostSampleRate.h"
 #include "effect/kernel/KernelFactory.h"
 #include "effect/tables/PathLatency.h"
 
@@ -22,6 +23,9 @@ float OrvekPlugInInstance::latency() const
 void* OrvekPlugInInstance::createKernel(const std::type_info& sampleType, unsigned channel)
 {
     const unsigned maxFrames = m_backend->maxFramesPerSlice();
+    // The adapters refuse such rates; a kernel sized from one would take memory in proportion to it.
+    if (!isSupportedSampleRate(m_backend->sampleRate()))
+        throw std::runtime_error("Unsupported sample rate");
     if (sampleType == typeid(double))
         return kernelResult(newKernel<double>(this, static_cast<double>(m_backend->sampleRate()), maxFrames, channel));
     if (sampleType == typeid(float))

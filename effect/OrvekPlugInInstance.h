@@ -12,7 +12,8 @@ public:
 
     // Control thread. Latency of the series path at the backend's current rate, in input samples.
     float latency() const override;
-    // Control thread. float or double kernels; any other type throws "Unsupported kernel type".
+    // Control thread. float or double kernels; any other type throws "Unsupported kernel type", a rate
+    // outside the supported range "Unsupported sample rate".
     void* createKernel(const std::type_info& sampleType, unsigned channel) override;
 
     // The seven parameters by id, read by the kernels once per block on the audio thread.

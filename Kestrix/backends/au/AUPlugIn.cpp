@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "Kestrix/HostSampleRate.h"
 #include "Kestrix/util/Files.h"
 #include "Kestrix/util/Platform.h"
 
@@ -429,6 +430,20 @@ Float64 AUPlugIn::GetLatency()
         return 0.0;
     const double rate = static_cast<double>(m_backend.sampleRate());
     return rate > 0.0 ? static_cast<double>(m_instance->latency()) / rate : 0.0;
+}
+
+OSStatus AUPlugIn::ChangeStreamFormat(AudioUnitScope scope, AudioUnitElement element,
+                                     const CAStreamBasicDescription& format)
+{
+    // Refused before anything is sized from it.
+    if (!isSupportedSampleRate(format.mSampleRate))
+        return kAudioUnitErr_FormatNotSupported;
+    const Float64 latency = GetLatency();
+    const OSStatus result = AUEffectBase::ChangeStreamFormat(scope, element, format);
+    // The reported latency follows the output's rate from now on, not only from the next Initialize.
+    if (result == noErr && GetLatency() != latency)
+        PropertyChanged(kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0);
+    return result;
 }
 
 AUKernelBase* AUPlugIn::NewKernel()

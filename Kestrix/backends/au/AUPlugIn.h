@@ -59,6 +59,10 @@ public:
     OSStatus SetParameter(AudioUnitParameterID id, AudioUnitScope scope, AudioUnitElement element,
                           AudioUnitParameterValue value, UInt32 bufferOffset) override;
     OSStatus GetParameterInfo(AudioUnitScope scope, AudioUnitParameterID id, AudioUnitParameterInfo& info) override;
+    // -10868 (format not supported) for a rate outside the supported range: the element keeps its format.
+    // Announces the latency when the output's new rate changes it.
+    OSStatus ChangeStreamFormat(AudioUnitScope scope, AudioUnitElement element,
+                                const CAStreamBasicDescription& format) override;
     OSStatus GetPresets(CFArrayRef* presets) const override;
     OSStatus NewFactoryPresetSet(const AUPreset& preset) override;
     int GetNumCustomUIComponents() override;

@@ -14,12 +14,16 @@ CFStringRef macRomanString(const std::string& text)
     return CFStringCreateWithCString(kCFAllocatorDefault, text.c_str(), kCFStringEncodingMacRoman);
 }
 
-// The text of a CFString as UTF-8; false for a string that cannot be had.
+// The text of a CFString as UTF-8; false for a string that cannot be had or is longer than the longest
+// archive read, which is told by its length before anything is sized from it.
 bool utf8Text(CFStringRef string, std::string& text)
 {
     if (!string || CFGetTypeID(string) != CFStringGetTypeID())
         return false;
-    const CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8) + 1;
+    const CFIndex length = CFStringGetLength(string);
+    if (length < 0 || static_cast<size_t>(length) > kMaxProgramArchiveText)
+        return false;
+    const CFIndex size = CFStringGetMaximumSizeForEncoding(length, kCFStringEncodingUTF8) + 1;
     if (size <= 0 || static_cast<size_t>(size) > 4 * kMaxProgramArchiveText + 1)
         return false;
     std::vector<char> buffer(static_cast<size_t>(size));

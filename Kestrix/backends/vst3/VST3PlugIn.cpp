@@ -5,6 +5,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "Kestrix/HostSampleRate.h"
 #include "Kestrix/backends/vst3/VST3Description.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
@@ -13,6 +14,19 @@ namespace Brevane {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace {
+
+// Kernels are made for blocks of at most this many frames and longer host blocks are split, so that a
+// host's largest block, whatever it claims, sizes no more memory than real-time blocks need.
+constexpr int32 kMaxKernelFrames = 8192;
+
+unsigned kernelFrames(const ProcessSetup& setup)
+{
+    return static_cast<unsigned>(std::min(std::max<int32>(setup.maxSamplesPerBlock, 0), kMaxKernelFrames));
+}
+
+}
+
 float VST3Backend::sampleRate() const
 {
     return static_cast<float>(m_processor->processSetup.sampleRate);
@@ -20,7 +34,7 @@ float VST3Backend::sampleRate() const
 
 unsigned VST3Backend::maxFramesPerSlice() const
 {
-    return static_cast<unsigned>(std::max<int32>(m_processor->processSetup.maxSamplesPerBlock, 0));
+    return kernelFrames(m_processor->processSetup);
 }
 
 bool VST3Backend::isUninitialized() const
@@ -163,7 +177,7 @@ void VST3PlugIn::createKernels()
         } catch (...) {
         }
     }
-    m_kernel_max_frames = static_cast<unsigned>(std::max<int32>(processSetup.maxSamplesPerBlock, 0));
+    m_kernel_max_frames = kernelFrames(processSetup);
 }
 
 void VST3PlugIn::freeKernels()
@@ -179,6 +193,9 @@ void VST3PlugIn::freeKernels()
 tresult PLUGIN_API VST3PlugIn::setupProcessing(ProcessSetup& setup)
 {
     try {
+        // Refused before anything is made for it; the stored setup stays.
+        if (!isSupportedSampleRate(setup.sampleRate))
+            return kResultFalse;
         const bool changed = setup.maxSamplesPerBlock != processSetup.maxSamplesPerBlock
             || !(setup.sampleRate == processSetup.sampleRate);
         // Kernels in use serve the stored rate, largest block and sample size until deactivation.

@@ -65,7 +65,7 @@ public:
     virtual OSStatus SaveState(CFPropertyListRef* state);
     virtual OSStatus RestoreState(CFPropertyListRef state);
     // Fill and read the class-info key "SpecificSubclassData"; `presetName` is null when the state had
-    // no "name". Restoring throws to refuse the whole state.
+    // no "name" or the default name. Restoring throws to refuse the whole state.
     virtual void SaveSpecificSubclassData(CFMutableDictionaryRef) {}
     virtual void RestoreSpecificSubclassData(CFDictionaryRef, CFStringRef) {}
     // A new array of AUPreset pointers owned by the caller (the records stay the unit's); null `presets`

@@ -1,6 +1,7 @@
 // The class-info dictionary of AUBase: what SaveState writes and RestoreState checks and applies.
 #include "Kestrix/backends/au/base/AUBase.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -117,6 +118,8 @@ OSStatus AUBase::RestoreState(CFPropertyListRef state)
             return kAudioUnitErr_InvalidPropertyValue;
         const UInt8* bytes = CFDataGetBytePtr(static_cast<CFDataRef>(data));
         const size_t length = static_cast<size_t>(CFDataGetLength(static_cast<CFDataRef>(data)));
+        // A record holds each element's parameters once, so it is read no further than they reach.
+        std::vector<const AUElement*> read;
         size_t pos = 0;
         while (pos < length) {
             if (length - pos < 8)
@@ -131,8 +134,10 @@ OSStatus AUBase::RestoreState(CFPropertyListRef state)
                 return kAudioUnitErr_InvalidPropertyValue;
             const UInt32 count = readBigEndian(bytes + pos + 8);
             pos += 12;
-            if (count > (length - pos) / 8)
+            if (count > (length - pos) / 8 || count > element->GetNumberOfParameters()
+                || std::find(read.begin(), read.end(), element) != read.end())
                 return kAudioUnitErr_InvalidPropertyValue;
+            read.push_back(element);
             for (UInt32 i = 0; i < count; ++i, pos += 8) {
                 const UInt32 bits = readBigEndian(bytes + pos + 4);
                 AudioUnitParameterValue value;
@@ -145,6 +150,11 @@ OSStatus AUBase::RestoreState(CFPropertyListRef state)
     if (name && CFGetTypeID(name) != CFStringGetTypeID())
         return kAudioUnitErr_InvalidPropertyValue;
     CFTypeRef subclass = CFDictionaryGetValue(dictionary, CFSTR("SpecificSubclassData"));
+    // A save without a preset of its own writes the default name: it names no preset either, so a
+    // state saved again restores as it did the first time.
+    CFStringRef presetName = static_cast<CFStringRef>(name);
+    if (presetName && CFStringCompare(presetName, DefaultPresetName(), 0) == kCFCompareEqualTo)
+        presetName = nullptr;
 
     const AUPreset previous = mCurrentPreset;
     if (previous.presetName)
@@ -152,7 +162,7 @@ OSStatus AUBase::RestoreState(CFPropertyListRef state)
     SetCurrentPreset(-1, name ? static_cast<CFStringRef>(name) : DefaultPresetName());
     try {
         if (subclass && CFGetTypeID(subclass) == CFDictionaryGetTypeID())
-            RestoreSpecificSubclassData(static_cast<CFDictionaryRef>(subclass), static_cast<CFStringRef>(name));
+            RestoreSpecificSubclassData(static_cast<CFDictionaryRef>(subclass), presetName);
     } catch (...) {
         SetCurrentPreset(previous.presetNumber, previous.presetName);
         if (previous.presetName)

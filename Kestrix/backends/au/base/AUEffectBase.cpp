@@ -27,9 +27,10 @@ UInt32 AUEffectBase::GetNumberOfChannels() const
 
 OSStatus AUEffectBase::Initialize()
 {
-    const UInt32 inputs = GetStreamFormat(kAudioUnitScope_Input, 0).NumberChannels();
+    const CAStreamBasicDescription& input = GetStreamFormat(kAudioUnitScope_Input, 0);
     const UInt32 outputs = GetNumberOfChannels();
-    if (outputs == 0 || inputs != outputs)
+    // Each kernel turns an input sample into an output sample: no converter, so the rates must agree.
+    if (outputs == 0 || input.NumberChannels() != outputs || !(input.mSampleRate == GetSampleRate()))
         return kAudioUnitErr_FormatNotSupported;
     mKernelList.clear();
     try {

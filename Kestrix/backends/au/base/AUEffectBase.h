@@ -40,8 +40,9 @@ public:
     AUEffectBase(AudioComponentInstance instance, bool processesInPlace = true);
     ~AUEffectBase() override;
 
-    // -10868 (format not supported) when the channel counts differ or the output has none; then makes
-    // one kernel per channel (NewKernel) and resets them all.
+    // -10868 (format not supported) when the channel counts or the sample rates of input and output
+    // differ or the output has no channels; then makes one kernel per channel (NewKernel) and resets
+    // them all.
     OSStatus Initialize() override;
     // Deletes the kernels.
     void Cleanup() override;
