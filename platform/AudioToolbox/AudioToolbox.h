@@ -14,6 +14,11 @@
 //   version                      decimal, or hexadecimal after "0x"
 //   code                         the shared object, relative to the bundle, e.g.
 //                                "Contents/x86_64-linux/Lumivo.so" (no "..", not absolute)
+//   code.<architecture>          the shared object built for processes of one architecture, named as
+//                                its code folder: "code.x86_64-linux", "code.i386-linux". It wins over
+//                                "code" in such a process; a block with neither "code" nor its own
+//                                architecture's key is not offered to the process (a universal bundle
+//                                describes each component once, with code for each architecture).
 //   factory                      exported AudioComponentFactoryFunction (optional)
 //   entry                        exported ComponentRoutineProcPtr (optional; one of the two is needed)
 // A block with a missing or malformed value is skipped; the rest of the bundle still counts. The code

@@ -28,6 +28,17 @@ using AudioToolboxInternal::callEntry;
 // A description file larger than this is not a description.
 constexpr std::streamsize kMaxDescriptionBytes = 64 * 1024;
 
+// The code folder name of this process's architecture: a "code.<architecture>" key names the code built
+// for it, so one universal bundle serves 64-bit and 32-bit hosts alike.
+#if defined(__x86_64__)
+constexpr char kArchitecture[] = "x86_64-linux";
+#elif defined(__i386__)
+constexpr char kArchitecture[] = "i386-linux";
+#else
+#error "no code folder name for this architecture"
+#endif
+constexpr char kArchitectureCodePrefix[] = "code.";
+
 struct Registry {
     std::mutex m_lock;
     bool m_scanned = false;
@@ -127,7 +138,11 @@ std::unique_ptr<OpaqueAudioComponent> componentOf(const Block& block, const std:
     if (block.m_malformed)
         return nullptr;
     auto c = std::make_unique<OpaqueAudioComponent>();
-    bool type = false, subtype = false, maker = false, code = false;
+    bool type = false, subtype = false, maker = false;
+    // Code for this architecture wins over code for every architecture; without either the
+    // component is not this process's.
+    std::string anyCode, ownCode;
+    const std::string ownKey = std::string(kArchitectureCodePrefix) + kArchitecture;
     for (const auto& [key, value] : block.m_values) {
         bool ok = true;
         if (key == "type")
@@ -141,8 +156,12 @@ std::unique_ptr<OpaqueAudioComponent> componentOf(const Block& block, const std:
         else if (key == "version")
             ok = parseVersion(value, c->m_version);
         else if (key == "code") {
-            ok = code = isInsidePath(value);
-            c->m_code_path = bundle + "/" + value;
+            ok = isInsidePath(value);
+            anyCode = value;
+        } else if (key.compare(0, sizeof kArchitectureCodePrefix - 1, kArchitectureCodePrefix) == 0) {
+            ok = key.size() > sizeof kArchitectureCodePrefix - 1 && isInsidePath(value);
+            if (key == ownKey)
+                ownCode = value;
         } else if (key == "factory") {
             ok = isSymbol(value);
             c->m_factory_symbol = value;
@@ -153,8 +172,10 @@ std::unique_ptr<OpaqueAudioComponent> componentOf(const Block& block, const std:
         if (!ok)
             return nullptr;
     }
-    if (!type || !subtype || !maker || !code || (c->m_factory_symbol.empty() && c->m_entry_symbol.empty()))
+    const std::string& code = ownCode.empty() ? anyCode : ownCode;
+    if (!type || !subtype || !maker || code.empty() || (c->m_factory_symbol.empty() && c->m_entry_symbol.empty()))
         return nullptr;
+    c->m_code_path = bundle + "/" + code;
     c->m_installed = true;
     return c;
 }

@@ -1,4 +1,5 @@
 #include "CoreFoundation/CFBundle.h"
+#include "CoreFoundation/CFBundleTesting.h"
 
 #include <cctype>
 #include <limits.h>
@@ -134,19 +135,45 @@ CFStringRef CFBundleGetIdentifier(CFBundleRef bundle)
     return value && CFGetTypeID(value) == kCFTypeIDString ? static_cast<CFStringRef>(value) : nullptr;
 }
 
-void CFBundleSetMainBundleForTesting(const char* path, CFDictionaryRef info)
+namespace {
+
+// made: the main bundle is settled (bundle may be null); otherwise the next call finds the executable's.
+void replaceMainBundle(CFBundleRef bundle, bool made)
 {
     CFBundleRef replaced;
     {
         std::lock_guard<std::mutex> guard(g_main_lock);
         replaced = g_main;
-        g_main = path ? new __CFBundle(path, info) : nullptr;
-        g_main_made = path != nullptr;
+        g_main = bundle;
+        g_main_made = made;
     }
     // Callers hold no reference to the main bundle beyond the call that gave it.
     if (replaced)
         CFRelease(replaced);
 }
+
+}
+
+void CFBundleSetMainBundleForTesting(const char* path, CFDictionaryRef info)
+{
+    replaceMainBundle(path ? new __CFBundle(path, info) : nullptr, path != nullptr);
+}
+
+void CFBundleTestSetMainBundle(const char* path, const char* identifier)
+{
+    CFStringRef value = identifier ? CFStringCreateWithCString(kCFAllocatorDefault, identifier, kCFStringEncodingUTF8)
+                                   : nullptr;
+    const void* keys[] = {kCFBundleIdentifierKey};
+    const void* values[] = {value};
+    CFDictionaryRef info = CFDictionaryCreate(kCFAllocatorDefault, keys, values, value ? 1 : 0,
+                                              &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    if (value)
+        CFRelease(value);
+    CFBundleSetMainBundleForTesting(path, info);
+    CFRelease(info);
+}
+
+void CFBundleTestRemoveMainBundle(void) { replaceMainBundle(nullptr, true); }
 
 namespace {
 

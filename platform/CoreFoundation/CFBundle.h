@@ -1,7 +1,7 @@
 #pragma once
 // Stand-in for the main bundle and file URLs. On Linux the main bundle is the folder of the running
 // executable, or the bundle around it when it lies in "<bundle>/Contents/x86_64-linux"; its information
-// dictionary is empty, as for an unbundled tool, unless a test sets one.
+// dictionary is empty, as for an unbundled tool, unless a test sets one (CFBundleTesting.h).
 
 #include "CoreFoundation/CFBase.h"
 #include "CoreFoundation/CFDictionary.h"
@@ -38,7 +38,3 @@ CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle);
 CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle);
 // Not retained; null when the dictionary has no identifier string.
 CFStringRef CFBundleGetIdentifier(CFBundleRef bundle);
-
-// Test control (not part of the platform's interface): makes the main bundle the folder at path with
-// that information dictionary (null: none). A null path restores the executable's own bundle.
-void CFBundleSetMainBundleForTesting(const char* path, CFDictionaryRef info);

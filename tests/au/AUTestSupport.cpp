@@ -1,6 +1,7 @@
 #include "tests/au/AUTestSupport.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -13,10 +14,22 @@ AudioComponentDescription effectDescription()
     return AudioComponentDescription{kAudioUnitType_Effect, 0x4C6D766F /* Lmvo */, 0x4272766E /* Brvn */, 0, 0};
 }
 
+std::string componentPath()
+{
+    const char* chosen = std::getenv("LUMIVO_AU_TEST_COMPONENT");
+    return chosen && *chosen ? chosen : LUMIVO_AU_COMPONENT;
+}
+
+const std::string& installedPath()
+{
+    static const std::string path = TestSupport::installComponent(componentPath());
+    return path;
+}
+
 AudioComponent installedComponent()
 {
     static AudioComponent component = [] {
-        TestSupport::installComponent(LUMIVO_AU_COMPONENT);
+        installedPath();
         const AudioComponentDescription description = effectDescription();
         return AudioComponentFindNext(nullptr, &description);
     }();

@@ -21,8 +21,13 @@ using TestSupport::stringOf;
 
 // The effect's description: 'aufx', "Lmvo", "Brvn".
 AudioComponentDescription effectDescription();
-// Installs the built component (once per process) and finds it.
+// The component bundle the tests install: the build's own (LUMIVO_AU_COMPONENT), or the one the
+// environment's LUMIVO_AU_TEST_COMPONENT names (the 32-bit configuration runs a 64-bit host on the
+// universal component).
+std::string componentPath();
+// Installs the component (once per process) and finds it; installedPath() is the installed copy.
 AudioComponent installedComponent();
+const std::string& installedPath();
 
 // A test signal: channels of frames samples from sample index start on.
 Channels testSignal(unsigned channels, unsigned frames, unsigned start = 0);

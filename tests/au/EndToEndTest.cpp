@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <limits>
@@ -333,38 +332,10 @@ TEST(AUComponent, PrivatePropertiesJoinEditorsToTheEffect)
     EXPECT_EQ(1, view.detached);
 }
 
-TEST(AUComponent, OffersTheCocoaViewOnlyWhenItsBundleHoldsIt)
-{
-    Unit unit;
-    const std::string resource = std::string(LUMIVO_AU_COMPONENT) + "/Contents/Resources/AUCocoaEditor.bundle";
-    UInt32 size = 0;
-    Boolean writable = true;
-    if (access(resource.c_str(), F_OK) != 0) {
-        EXPECT_EQ(kAudioUnitErr_InvalidPropertyValue,
-                  AudioUnitGetPropertyInfo(unit.get(), kAudioUnitProperty_CocoaUI, 0, 0, &size, &writable));
-        AudioUnitCocoaViewInfo info{};
-        EXPECT_EQ(kAudioUnitErr_InvalidPropertyValue, unit.property(kAudioUnitProperty_CocoaUI, info));
-        return;
-    }
-    ASSERT_EQ(noErr, AudioUnitGetPropertyInfo(unit.get(), kAudioUnitProperty_CocoaUI, 0, 0, &size, &writable));
-    EXPECT_EQ(sizeof(AudioUnitCocoaViewInfo), size);
-    EXPECT_FALSE(writable);
-    AudioUnitCocoaViewInfo info{};
-    ASSERT_EQ(noErr, unit.property(kAudioUnitProperty_CocoaUI, info));
-    CFStringRef path = CFURLCopyFileSystemPath(info.mCocoaAUViewBundleLocation, kCFURLPOSIXPathStyle);
-    const std::string text = stringOf(path);
-    const std::string ending = "/Lumivo.component/Contents/Resources/AUCocoaEditor.bundle";
-    EXPECT_EQ(ending, text.substr(text.size() - std::min(text.size(), ending.size()))) << text;
-    EXPECT_EQ("com_Brevane_Lumivo_AUCocoaEditorFactory_5be02f9", stringOf(info.mCocoaAUViewClass[0]));
-    CFRelease(path);
-    CFRelease(info.mCocoaAUViewBundleLocation);
-    CFRelease(info.mCocoaAUViewClass[0]);
-}
-
 TEST(AUComponent, ComponentManagerEntryServesTheSameUnit)
 {
     installedComponent();
-    const std::string code = std::string(LUMIVO_AU_COMPONENT) + "/Contents/x86_64-linux/Lumivo.so";
+    const std::string code = componentPath() + "/Contents/x86_64-linux/Lumivo.so";
     void* library = dlopen(code.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(nullptr, library) << dlerror();
     auto entry = reinterpret_cast<ComponentRoutineUPP>(dlsym(library, "LumivoAUEntry"));

@@ -1,8 +1,9 @@
-// The 32-bit effect's output equals the 64-bit effect's where their kernel builds promise it: the 64-bit
-// configuration's run writes what its effect renders (with the build it chose), the 32-bit run renders
-// the same and compares bit for bit.
+// The 32-bit effect's output equals the 64-bit effect's where their kernel builds promise it: a 64-bit
+// host writes what its effect renders (with the build it chose), the 32-bit host renders the same from
+// the same installed universal component and compares bit for bit.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -88,7 +89,9 @@ TEST(OutputMatchTest, TheEffectsOutputIsWrittenForThe32BitConfiguration)
     text << "build " << effectBuild() << "\n" << std::hex;
     for (uint32_t b : bits)
         text << b << "\n";
-    std::ofstream file(LUMIVO_AU_REFERENCE_OUTPUT, std::ios::trunc);
+    // The 32-bit configuration runs this host on the universal component and names its own file.
+    const char* chosen = std::getenv("LUMIVO_AU_TEST_OUTPUT");
+    std::ofstream file(chosen && *chosen ? chosen : LUMIVO_AU_REFERENCE_OUTPUT, std::ios::trunc);
     file << text.str();
     EXPECT_TRUE(file.good());
 }

@@ -1,11 +1,6 @@
 #include "tests/au_editor/AUEditorHost.h"
 
-#include <algorithm>
-
 #include "AppKit/AppKit.h"
-#include "CoreFoundation/CFRunLoopTesting.h"
-#include "platform/CoreGraphics/CGBitmapContext.h"
-#include "platform/CoreGraphics/CGStandIn.h"
 #include "tests/support/auhost/AuHost.h"
 
 namespace Brevane::AUEditorTest {
@@ -55,68 +50,6 @@ NSView* Factory::makeView(AudioUnit unit, double width, double height)
     return view;
 }
 
-EditorWindow::EditorWindow(NSView* view)
-    : m_view(view), m_height(static_cast<int>(NSHeight(view->frame())))
-{
-    m_window = new NSWindow(NSMakeRect(40, 40, NSWidth(view->frame()), NSHeight(view->frame())), NSTitledWindowMask,
-                            NSBackingStoreBuffered, false);
-    m_window->contentView()->addSubview(view);
-    view->release();
-    m_window->makeKeyAndOrderFront(nullptr);
-}
-
-EditorWindow::~EditorWindow()
-{
-    m_view->removeFromSuperview();
-    m_window->close();
-    CFRunLoopTestPump();
-}
-
-void EditorWindow::run(double seconds)
-{
-    for (double t = 0; t < seconds; t += 0.01) {
-        CFRunLoopTestAdvanceClock(0.01);
-        CFRunLoopTestPump();
-    }
-    CFRunLoopTestPump();
-    m_window->display();
-}
-
-void EditorWindow::send(int type, float x, float y)
-{
-    m_window->sendEvent(
-        NSEvent::mouseEventWithType_location_modifierFlags_timestamp_windowNumber_context_eventNumber_clickCount_pressure(
-            static_cast<NSEventType>(type), NSMakePoint(x, m_height - y), 0, 0, m_window->windowNumber(), nullptr, 0, 1,
-            1));
-}
-
-void EditorWindow::click(float x, float y)
-{
-    send(NSLeftMouseDown, x, y);
-    send(NSLeftMouseUp, x, y);
-    CFRunLoopTestPump();
-}
-
-std::vector<uint32_t> EditorWindow::pixels(int x, int y, int w, int h) const
-{
-    CGContextRef c = m_window->graphicsContext()->CGContext();
-    const auto* data = static_cast<const unsigned char*>(CGBitmapContextGetData(c));
-    const size_t stride = CGBitmapContextGetBytesPerRow(c);
-    const int columns = static_cast<int>(CGBitmapContextGetWidth(c));
-    const int rows = static_cast<int>(CGBitmapContextGetHeight(c));
-    std::vector<uint32_t> area;
-    for (int row = std::max(0, y); row < std::min(rows, y + h); ++row)
-        for (int column = std::max(0, x); column < std::min(columns, x + w); ++column)
-            area.push_back(reinterpret_cast<const uint32_t*>(data + stride * row)[column]);
-    return area;
-}
-
-bool EditorWindow::writePNG(const std::string& path)
-{
-    m_window->display();
-    return CGBitmapContextWritePNG(m_window->graphicsContext()->CGContext(), path.c_str());
-}
-
 HostListener::HostListener(AudioUnit unit, unsigned parameterCount)
 {
     if (AUEventListenerCreate(callback, this, CFRunLoopGetCurrent(), kCFRunLoopDefaultMode, 0, 0, &m_listener) != noErr)
@@ -153,16 +86,6 @@ void HostListener::callback(void* refCon, void*, const AudioUnitEvent* event, UI
         self->events.push_back(id + "=" + std::to_string(value));
         break;
     }
-}
-
-TestClock::TestClock()
-{
-    CFRunLoopTestSetClock(1000000.0);
-}
-
-TestClock::~TestClock()
-{
-    CFRunLoopTestUseSystemClock();
 }
 
 }

@@ -20,25 +20,13 @@ namespace Brevane::AUEditorTest {
 namespace {
 
 using AUTest::Unit;
-
-// Areas of the editor (x, y, width, height), y down from its top.
-struct Area {
-    int x, y, w, h;
-    float centerX() const { return x + w / 2.0f; }
-    float centerY() const { return y + h / 2.0f; }
-};
-constexpr Area kInToggle{17, 85, 32, 21};
-constexpr Area kPhaseToggle{59, 85, 32, 21};
-constexpr Area kSecondToggle{116, 85, 32, 21};
-constexpr Area kInputMeter{59, 138, 12, 217};
+using TestSupport::kInToggle;
+using TestSupport::kInputMeter;
+using TestSupport::kPhaseToggle;
+using TestSupport::kSecondToggle;
 
 constexpr AudioUnitParameterID kIn = 0;
 constexpr AudioUnitParameterID kPhase = 6;
-
-std::vector<uint32_t> pixels(const EditorWindow& window, const Area& a)
-{
-    return window.pixels(a.x, a.y, a.w, a.h);
-}
 
 class CocoaViewTest : public testing::Test {
 protected:
@@ -60,11 +48,11 @@ protected:
         EXPECT_EQ(noErr, unit->property(AUTest::kControllerProperty, controller));
         return controller;
     }
-    std::unique_ptr<EditorWindow> open()
+    std::unique_ptr<HostWindow> open()
     {
         NSView* view = factory->makeView(unit->get());
         EXPECT_NE(nullptr, view);
-        return view ? std::make_unique<EditorWindow>(view) : nullptr;
+        return view ? std::make_unique<HostWindow>(view) : nullptr;
     }
     // Loud audio through the initialized effect, so its meters have peaks to show.
     void playLoud()
@@ -91,7 +79,7 @@ TEST_F(CocoaViewTest, OpensFromTheComponentRunsRedrawsAndCloses)
     EXPECT_EQ("Brevane: Lumivo", TestSupport::stringOf(factory->get()->description()));
 
     unit->start(2);
-    std::unique_ptr<EditorWindow> window = open();
+    std::unique_ptr<HostWindow> window = open();
     ASSERT_TRUE(window);
     EXPECT_EQ(305, NSWidth(window->view()->frame())) << "the size asked is ignored";
     EXPECT_EQ(383, NSHeight(window->view()->frame()));
@@ -110,7 +98,7 @@ TEST_F(CocoaViewTest, OpensFromTheComponentRunsRedrawsAndCloses)
 
 TEST_F(CocoaViewTest, ClicksSetTheEffectsParametersWithGesturesTheHostHears)
 {
-    std::unique_ptr<EditorWindow> window = open();
+    std::unique_ptr<HostWindow> window = open();
     ASSERT_TRUE(window);
     window->run(0.05);
     HostListener host(unit->get(), 7);
@@ -126,59 +114,59 @@ TEST_F(CocoaViewTest, ClicksSetTheEffectsParametersWithGesturesTheHostHears)
 
 TEST_F(CocoaViewTest, HostValuesAndPresetsReachTheEditor)
 {
-    std::unique_ptr<EditorWindow> window = open();
+    std::unique_ptr<HostWindow> window = open();
     ASSERT_TRUE(window);
     window->run(0.2);
-    const auto phaseOff = pixels(*window, kPhaseToggle);
+    const auto phaseOff = window->pixels(kPhaseToggle);
 
     // Automation as a host publishes it.
     const AudioUnitParameter phase{unit->get(), kPhase, kAudioUnitScope_Global, 0};
     ASSERT_EQ(noErr, AUParameterSet(nullptr, nullptr, &phase, 1.0f, 0));
     window->run(0.2);
-    const auto phaseOn = pixels(*window, kPhaseToggle);
+    const auto phaseOn = window->pixels(kPhaseToggle);
     EXPECT_NE(phaseOff, phaseOn);
 
     // Program "A" keeps Phase on; "B" starts as a copy, is turned off there, and "A" brings it back.
     ASSERT_EQ(noErr, unit->selectPreset(1));
     ASSERT_EQ(noErr, AUParameterSet(nullptr, nullptr, &phase, 0.0f, 0));
     window->run(0.2);
-    EXPECT_EQ(phaseOff, pixels(*window, kPhaseToggle));
+    EXPECT_EQ(phaseOff, window->pixels(kPhaseToggle));
     ASSERT_EQ(noErr, unit->selectPreset(0));
     window->run(0.2);
-    EXPECT_EQ(phaseOn, pixels(*window, kPhaseToggle));
+    EXPECT_EQ(phaseOn, window->pixels(kPhaseToggle));
 }
 
 TEST_F(CocoaViewTest, TwoEditorsShareUIValuesAndEachHoldsItsOwnPeaks)
 {
     unit->start(2);
-    std::unique_ptr<EditorWindow> one = open();
-    std::unique_ptr<EditorWindow> two = open();
+    std::unique_ptr<HostWindow> one = open();
+    std::unique_ptr<HostWindow> two = open();
     ASSERT_TRUE(one && two);
     EXPECT_EQ(2u, effect()->registeredViews().size());
     one->run(0.2);
     two->run(0.01);
-    const auto secondOff = pixels(*two, kSecondToggle);
-    const auto quietOne = pixels(*one, kInputMeter);
-    const auto quietTwo = pixels(*two, kInputMeter);
+    const auto secondOff = two->pixels(kSecondToggle);
+    const auto quietOne = one->pixels(kInputMeter);
+    const auto quietTwo = two->pixels(kInputMeter);
 
     one->click(kSecondToggle.centerX(), kSecondToggle.centerY());
     two->run(0.05);
-    EXPECT_NE(secondOff, pixels(*two, kSecondToggle)) << "a UI value edited in one editor shows in the other";
+    EXPECT_NE(secondOff, two->pixels(kSecondToggle)) << "a UI value edited in one editor shows in the other";
     EXPECT_EQ(1.0f, effect()->getUIValue("OrvekView:2ndEnable", -1.0f));
 
     // Whichever editor reads the effect's meter first, both show the peak.
     playLoud();
     one->run(0.05);
     two->run(0.01);
-    EXPECT_NE(quietOne, pixels(*one, kInputMeter));
-    EXPECT_NE(quietTwo, pixels(*two, kInputMeter));
+    EXPECT_NE(quietOne, one->pixels(kInputMeter));
+    EXPECT_NE(quietTwo, two->pixels(kInputMeter));
 }
 
 TEST_F(CocoaViewTest, AnEffectDestroyedFirstLeavesItsEditorsDetachedAndWorking)
 {
     unit->start(2);
-    std::unique_ptr<EditorWindow> one = open();
-    std::unique_ptr<EditorWindow> two = open();
+    std::unique_ptr<HostWindow> one = open();
+    std::unique_ptr<HostWindow> two = open();
     ASSERT_TRUE(one && two);
     one->run(0.1);
     unit.reset();

@@ -42,11 +42,24 @@ OSType fourCC(const char* s)
            static_cast<OSType>(s[3]);
 }
 
+// A block of a universal bundle: its code lines are given whole.
+std::string universalBlock(const std::string& subtype, const std::string& codeLines)
+{
+    return "[component]\ntype = aufx\nsubtype = " + subtype + "\nmanufacturer = Disc\nname = Disc: " + subtype +
+           "\nfactory = FakeUnitFactory\n" + codeLines + "\n";
+}
+
 class DiscoveryTest : public testing::Test {
 protected:
+    // This process's code folder name and the other architecture's.
+    const std::string own = sizeof(void*) == 8 ? "x86_64-linux" : "i386-linux";
+    const std::string other = sizeof(void*) == 8 ? "i386-linux" : "x86_64-linux";
+    const std::string fake = "Contents/x86_64-linux/FakeUnit.so";
+    const std::string missing = "Contents/x86_64-linux/Missing.so";
+
     void SetUp() override
     {
-        for (const char* name : {"A.component", "B.component", "C.bundle", "D.component"})
+        for (const char* name : {"A.component", "B.component", "C.bundle", "D.component", "E.component"})
             fs::remove_all(componentsFolder() / name);
         makeBundle("A.component", block("good", "factory = FakeUnitFactory\n") +
                                       block("entr", "entry = FakeUnitEntry\nversion = 0xFFFFFFFF\n") +
@@ -62,6 +75,12 @@ protected:
         // Not a bundle: the wrong suffix, or a plain file.
         makeBundle("C.bundle", block("nope", "factory = FakeUnitFactory\n"));
         std::ofstream(componentsFolder() / "D.component") << block("file", "factory = FakeUnitFactory\n");
+        makeBundle("E.component", universalBlock("mine", "code." + own + " = " + fake) +
+                                      universalBlock("othr", "code." + other + " = " + fake) +
+                                      universalBlock("both", "code." + other + " = " + missing + "\ncode." + own + " = " + fake) +
+                                      universalBlock("ovrd", "code = " + fake + "\ncode." + own + " = " + missing) +
+                                      universalBlock("badO", "code." + own + " = " + fake + "\ncode." + other + " = /abs.so") +
+                                      universalBlock("noAr", "code = " + fake + "\ncode. = " + fake));
         AudioComponentTestRescanInstalled();
     }
 };
@@ -78,7 +97,8 @@ TEST_F(DiscoveryTest, ValidBlocksAreFoundAndMalformedOnesSkipped)
         found.push_back(s);
     }
     // Bundles in name order, blocks in file order.
-    EXPECT_EQ((std::vector<std::string>{"good", "entr", "nosy", "miss", "fine"}), found);
+    // A universal bundle's block counts only with code for this architecture.
+    EXPECT_EQ((std::vector<std::string>{"good", "entr", "nosy", "miss", "fine", "mine", "both", "ovrd"}), found);
 
     const AudioComponentDescription entr{kAudioUnitType_Effect, fourCC("entr"), kMaker, 0, 0};
     UInt32 version = 0;
@@ -96,6 +116,9 @@ TEST_F(DiscoveryTest, CodeIsLoadedAtOpenAndMissingCodeOrSymbolsFailTheOpen)
         {"entr", noErr},
         {"nosy", unresolvedComponentDLLErr},
         {"miss", unresolvedComponentDLLErr},
+        {"mine", noErr},
+        {"both", noErr},
+        {"ovrd", unresolvedComponentDLLErr},  // this architecture's code wins over code for any
     };
     for (const Case& c : cases) {
         const AudioComponentDescription d{kAudioUnitType_Effect, fourCC(c.subtype), kMaker, 0, 0};

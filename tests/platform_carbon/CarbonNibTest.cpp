@@ -3,6 +3,7 @@
 #include <fstream>
 #include <string>
 
+#include "CoreFoundation/CFBundleTesting.h"
 #include "platform/Carbon/Carbon.h"
 #include "platform/Carbon/CarbonTesting.h"
 #include "tests/support/TempDir.h"

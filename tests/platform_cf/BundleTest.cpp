@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "CoreFoundation/CFBundleTesting.h"
 #include "CoreFoundation/CoreFoundation.h"
 
 namespace {
@@ -56,6 +57,19 @@ TEST(BundleTest, DictionaryFindsStringKeysByText)
     CFRelease(last);
     CFRelease(url);
     CFBundleSetMainBundleForTesting(nullptr, nullptr);
+}
+
+TEST(BundleTest, TestsChooseTheHostsMainBundleAndItsIdentifier)
+{
+    CFBundleTestSetMainBundle("/Applications/Host.app", "com.example.host");
+    EXPECT_EQ(text(CFBundleGetIdentifier(CFBundleGetMainBundle())), "com.example.host");
+    CFBundleTestSetMainBundle("/Applications/Host.app", nullptr);
+    ASSERT_NE(CFBundleGetMainBundle(), nullptr);
+    EXPECT_EQ(CFBundleGetIdentifier(CFBundleGetMainBundle()), nullptr);
+    CFBundleTestRemoveMainBundle();
+    EXPECT_EQ(CFBundleGetMainBundle(), nullptr) << "stays without one, not found again";
+    CFBundleSetMainBundleForTesting(nullptr, nullptr);
+    EXPECT_NE(CFBundleGetMainBundle(), nullptr);
 }
 
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "CoreFoundation/CFBundleTesting.h"
 #include "CoreFoundation/CoreFoundation.h"
 #include "Kestrix/PlugIn.h"
 #include "Kestrix/util/Files.h"

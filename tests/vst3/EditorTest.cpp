@@ -21,26 +21,14 @@ using namespace Steinberg::Vst;
 using TestHost::EditorWindow;
 using TestHost::ParameterChanges;
 using Kind = TestHost::RecordingComponentHandler::Kind;
+using TestSupport::kInToggle;
+using TestSupport::kInputMeter;
+using TestSupport::kPhaseToggle;
+using TestSupport::kSecondToggle;
 
 constexpr ParamID kInId = 1;
 constexpr ParamID kSecondId = 4;
 constexpr ParamID kPhaseId = 7;
-
-// Areas of the editor (x, y, width, height), y down from its top.
-struct Area {
-    int x, y, w, h;
-    float centerX() const { return x + w / 2.0f; }
-    float centerY() const { return y + h / 2.0f; }
-};
-constexpr Area kInToggle{17, 85, 32, 21};
-constexpr Area kPhaseToggle{59, 85, 32, 21};
-constexpr Area kSecondToggle{116, 85, 32, 21};
-constexpr Area kInputMeter{59, 138, 12, 217};
-
-std::vector<uint32_t> pixels(const EditorWindow& window, const Area& a)
-{
-    return window.pixels(a.x, a.y, a.w, a.h);
-}
 
 struct ViewRelease {
     void operator()(IPlugView* view) const { view->release(); }
@@ -142,18 +130,18 @@ TEST_F(EditorTest, HostValuesAndProcessorMetersReachTheEditor)
     EditorWindow window(view.get());
     ASSERT_EQ(kResultOk, window.attach());
     window.run(0.1);
-    const auto phaseOff = pixels(window, kPhaseToggle);
-    const auto meterQuiet = pixels(window, kInputMeter);
+    const auto phaseOff = window.pixels(kPhaseToggle);
+    const auto meterQuiet = window.pixels(kInputMeter);
 
     instance->handler().clear();
     ASSERT_EQ(kResultOk, instance->controller()->setParamNormalized(kPhaseId, 1.0));
     window.run(0.05);
-    EXPECT_NE(phaseOff, pixels(window, kPhaseToggle));
+    EXPECT_NE(phaseOff, window.pixels(kPhaseToggle));
     EXPECT_TRUE(instance->handler().events().empty()); // nothing echoed back to the host
 
     playLoudBlock();
     window.run(0.1);
-    EXPECT_NE(meterQuiet, pixels(window, kInputMeter));
+    EXPECT_NE(meterQuiet, window.pixels(kInputMeter));
     EXPECT_TRUE(window.writePNG(std::string(LUMIVO_TEST_OUTPUT_DIR) + "/vst3_editor_metering.png"));
     EXPECT_EQ(kResultOk, view->removed());
 }
@@ -165,7 +153,7 @@ TEST_F(EditorTest, ReattachingKeepsTheProxysUIValues)
     EditorWindow window(view.get());
     ASSERT_EQ(kResultOk, window.attach());
     window.run(0.1);
-    const auto meterQuiet = pixels(window, kInputMeter);
+    const auto meterQuiet = window.pixels(kInputMeter);
     // "2nd" at 50 %, then switched off in the editor: the section remembers 50 % as a UI value.
     ASSERT_EQ(kResultOk, instance->controller()->setParamNormalized(kSecondId, 0.5));
     window.run(0.05);
@@ -185,7 +173,7 @@ TEST_F(EditorTest, ReattachingKeepsTheProxysUIValues)
     // The new editor reads the same proxy's meter cells.
     playLoudBlock();
     window.run(0.1);
-    EXPECT_NE(meterQuiet, pixels(window, kInputMeter));
+    EXPECT_NE(meterQuiet, window.pixels(kInputMeter));
     EXPECT_EQ(kResultOk, view->removed());
 }
 
@@ -198,22 +186,22 @@ TEST_F(EditorTest, TwoViewsOnOneControllerEachGetTheOthersEdits)
     ASSERT_EQ(kResultOk, two.attach());
     one.run(0.05);
     two.run(0.05);
-    const auto inOn = pixels(two, kInToggle);
-    const auto phaseOff = pixels(one, kPhaseToggle);
+    const auto inOn = two.pixels(kInToggle);
+    const auto phaseOff = one.pixels(kPhaseToggle);
 
     instance->handler().clear();
     one.click(kInToggle.centerX(), kInToggle.centerY());
     one.run(0.02);
     two.run(0.02);
-    EXPECT_NE(inOn, pixels(two, kInToggle));
-    EXPECT_EQ(pixels(one, kInToggle), pixels(two, kInToggle));
+    EXPECT_NE(inOn, two.pixels(kInToggle));
+    EXPECT_EQ(one.pixels(kInToggle), two.pixels(kInToggle));
     EXPECT_EQ(3u, editsOf(kInId).size()); // once, from the editing view
 
     two.click(kPhaseToggle.centerX(), kPhaseToggle.centerY());
     one.run(0.02);
     two.run(0.02);
-    EXPECT_NE(phaseOff, pixels(one, kPhaseToggle));
-    EXPECT_EQ(pixels(two, kPhaseToggle), pixels(one, kPhaseToggle));
+    EXPECT_NE(phaseOff, one.pixels(kPhaseToggle));
+    EXPECT_EQ(two.pixels(kPhaseToggle), one.pixels(kPhaseToggle));
     EXPECT_EQ(3u, editsOf(kPhaseId).size());
 
     EXPECT_EQ(kResultOk, first->removed());

@@ -114,9 +114,9 @@ AudioComponentMethod method(Method m)
 AUBase* AUMethodLookup::Unit(void* self)
 {
     auto* block = static_cast<AudioComponentPlugInInstance*>(self);
-    if (!block || !block->mUnit)
+    if (!block || !block->mObject)
         ThrowAUError(badComponentInstance);
-    return block->mUnit;
+    return block->mObject;
 }
 
 AudioComponentMethod AUMethodLookup::Lookup(SInt16 selector)

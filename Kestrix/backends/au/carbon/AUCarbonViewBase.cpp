@@ -131,9 +131,9 @@ namespace {
 AUCarbonViewBase* viewOf(void* self)
 {
     auto* block = static_cast<AUCarbonViewPlugInInstance*>(self);
-    if (!block || !block->mView)
+    if (!block || !block->mObject)
         ThrowAUError(badComponentInstance);
-    return block->mView;
+    return block->mObject;
 }
 
 OSStatus CreateView(void* self, AudioUnit unit, WindowRef window, ControlRef parent, const Float32Point* location,
