@@ -231,9 +231,10 @@ TEST_F(HIViewTest, CompositingViewsDrawInTheirOwnYDownSpace)
     auto red = [&](int x, int y) { return pixels[size_t(y) * row + size_t(x) * 4 + 2]; };
     EXPECT_EQ(red(30, 18), 255);
     EXPECT_EQ(red(39, 22), 255);
-    EXPECT_EQ(red(40, 18), 0);
-    EXPECT_EQ(red(30, 23), 0);
-    EXPECT_EQ(red(29, 18), 0);
+    const UInt8 background = 238; // the window's grey
+    EXPECT_EQ(red(40, 18), background);
+    EXPECT_EQ(red(30, 23), background);
+    EXPECT_EQ(red(29, 18), background);
 }
 
 }
