@@ -30,7 +30,7 @@ std::vector<CGRect> CarbonTestTakeInvalidRects(WindowRef window);
 // The bytes of a text view's MLTE object and their type.
 std::vector<UInt8> CarbonTestTextViewData(HIViewRef view, TXNDataType* type);
 // What laying out and drawing a text view's text has cost: layouts begun (a new text or width), words and
-// blanks measured over all of them, and lines drawn by the last draw. Zeros for other views.
+// blanks measured over all of them, and lines with text drawn by the last draw. Zeros for other views.
 struct CarbonTestTextWork {
     size_t layouts;
     size_t piecesMeasured;

@@ -135,7 +135,7 @@ void TextLayout::draw(CGContextRef context, double x, double top, double bottom,
         if (y < bottom || (i + 1 == m_lines.size() && !m_complete))
             break;
         drawLine(context, line, x, y + line.height * 0.25);
-        ++m_work.linesDrawn;
+        m_work.linesDrawn += line.fragments.empty() ? 0 : 1;
     }
     CGContextRestoreGState(context);
 }

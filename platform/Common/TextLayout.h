@@ -24,7 +24,7 @@ public:
     struct Work {
         size_t layouts = 0;      // layouts begun (a new text or a new width)
         size_t piecesMeasured = 0; // words and blanks measured, over all layouts
-        size_t linesDrawn = 0;   // lines drawn by the last draw
+        size_t linesDrawn = 0;   // lines with text drawn by the last draw
     };
 
     TextLayout() = default;
