@@ -22,12 +22,14 @@ function(lumivo_add_subfolders)
   endforeach()
 endfunction()
 
-# A GoogleTest executable linked with the shared test main; every test becomes a CTest test.
+# A GoogleTest executable linked with the shared test main; every test becomes a CTest test, with the CTest
+# properties given (pairs of name and value):
+#   lumivo_add_test(<name> SOURCES <files...> [LIBS <libraries...>] [PROPERTIES <name> <value>...])
 function(lumivo_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE lumivo_test_main ${T_LIBS})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${T_PROPERTIES})
 endfunction()
 
 # Platform framework stand-ins are shared libraries, loaded once per process as the platform's frameworks are.
