@@ -1,5 +1,6 @@
-// The release notes in the update window's text view: the first draw of new notes (reading the RTF, laying
-// it out, drawing) and a redraw of the same notes, for notes of 100 KB and of 1 MB (the reader's limit).
+// The release notes in the update windows' text views (AppKit's NSTextView, Carbon's MLTE view): the first
+// draw of new notes (reading the RTF, laying it out, drawing) and a redraw of the same notes, for notes of
+// 100 KB and of 1 MB (the reader's limit).
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,8 @@
 #include "AppKit/NSTextView.h"
 #include "AppKit/NSWindow.h"
 #include "Foundation/NSObject.h"
+#include "platform/Carbon/Carbon.h"
+#include "platform/Carbon/CarbonTesting.h"
 
 namespace {
 
@@ -68,7 +71,51 @@ void redraw(benchmark::State& state)
     }
 }
 
+// The Carbon window of the same size, its text view where the nib puts it.
+struct CarbonWindow {
+    CarbonWindow()
+    {
+        const ::Rect content{0, 0, 380, 500};
+        CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute, &content, &window);
+        HITextViewCreate(&view);
+        const HIRect frame = CGRectMake(20, 132, 460, 196);
+        HIViewSetFrame(view, &frame);
+        HIViewSetVisible(view, true);
+        HIViewAddSubview(HIViewGetRoot(window), view);
+        HIObjectRelease(view);
+    }
+    ~CarbonWindow() { DisposeWindow(window); }
+
+    void show(const std::string& rtf)
+    {
+        TXNSetData(HITextViewGetTXNObject(view), kTXNRichTextFormatData, rtf.data(), rtf.size(), 0, ~TXNOffset(0));
+        CarbonTestDrawWindow(window);
+    }
+
+    WindowRef window = nullptr;
+    HIViewRef view = nullptr;
+};
+
+void carbonFirstDraw(benchmark::State& state)
+{
+    const std::string rtf = notes(static_cast<size_t>(state.range(0)));
+    CarbonWindow w;
+    for (auto _ : state)
+        w.show(rtf);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * rtf.size()));
+}
+
+void carbonRedraw(benchmark::State& state)
+{
+    CarbonWindow w;
+    w.show(notes(static_cast<size_t>(state.range(0))));
+    for (auto _ : state)
+        CarbonTestDrawWindow(w.window);
+}
+
 BENCHMARK(firstDraw)->Arg(100 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(redraw)->Arg(100 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(carbonFirstDraw)->Arg(100 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(carbonRedraw)->Arg(100 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 }
