@@ -22,8 +22,9 @@ function(lumivo_add_subfolders)
   endforeach()
 endfunction()
 
-# A GoogleTest executable linked with the shared test main; every test becomes a CTest test, with the
-# CTest PROPERTIES given (name value pairs).
+# A GoogleTest executable linked with the shared test main; every test becomes a CTest test, with the CTest
+# properties given (pairs of name and value):
+#   lumivo_add_test(<name> SOURCES <files...> [LIBS <libraries...>] [PROPERTIES <name> <value>...])
 function(lumivo_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})

@@ -1,9 +1,6 @@
 #pragma once
 // Stand-in for NSAttributedString and NSMutableAttributedString: UTF-8 text with runs of character
-// formatting. Rich text comes from a small bounded RTF reader of our own: plain text, the common
-// character and paragraph control words and character escapes; tables of fonts, colours and styles,
-// pictures, embedded objects and field instructions are skipped, so nothing outside the data is ever
-// looked at.
+// formatting, read from RTF by the stand-ins' shared bounded reader (platform/Common/RichText.h).
 
 #include <cstddef>
 #include <string>
@@ -11,25 +8,18 @@
 
 #include "Foundation/NSData.h"
 #include "Foundation/NSObject.h"
+#include "platform/Common/RichText.h"
 
 class NSDictionary;
 
 class NSAttributedString : public NSObject {
 public:
-    // Character formatting of one run of text.
-    struct Run {
-        size_t location; // in bytes of the UTF-8 text
-        size_t length;
-        double fontSize; // points; 12 unless the text says otherwise
-        bool bold;
-        bool italic;
-        bool underline;
-    };
+    using Run = PlatformCommon::TextRun;
 
     // Bounds of the RTF reader; data beyond any of them is refused as a whole.
-    static constexpr size_t kMaxRTFLength = 1u << 20;
-    static constexpr int kMaxRTFNesting = 64;
-    static constexpr size_t kMaxRTFGroups = 20000;
+    static constexpr size_t kMaxRTFLength = PlatformCommon::kMaxRTFLength;
+    static constexpr int kMaxRTFNesting = PlatformCommon::kMaxRTFNesting;
+    static constexpr size_t kMaxRTFGroups = PlatformCommon::kMaxRTFGroups;
 
     // Plain text in one run of 12-point (or fontSize) regular (or bold) type; malformed UTF-8 sequences
     // are kept as U+FFFD.

@@ -1,9 +1,9 @@
 #include "AppKit/NSButton.h"
 
-#include "AppKit/NSAttributedStringEncodings.h"
 #include "AppKit/NSEvent.h"
 #include "AppKit/NSGraphicsContext.h"
-#include "AppKit/NSTextViewLayout.h"
+#include "platform/Common/TextEncodings.h"
+#include "platform/Common/TextLayout.h"
 
 NSButton::NSButton(NSRect frame) : NSControl(frame) {}
 
@@ -78,8 +78,8 @@ void NSButton::drawRect(NSRect)
         CGContextSetRGBFillColor(c, 0.98, 0.98, 0.98, 1);
     CGContextFillRect(c, CGRectMake(b.origin.x + 1, b.origin.y + 1, b.size.width - 2, b.size.height - 2));
 
-    const std::string title = AppKitText::utf8ToMacRoman(stringValue());
-    const double width = AppKitText::textWidth(c, title, fontSize());
+    const std::string title = PlatformCommon::utf8ToMacRoman(stringValue());
+    const double width = PlatformCommon::textWidth(c, title, fontSize());
     CGContextSaveGState(c);
     CGContextClipToRect(c, CGRectMake(b.origin.x, b.origin.y, b.size.width, b.size.height));
     if (isDefault && !m_highlighted)
@@ -90,7 +90,7 @@ void NSButton::drawRect(NSRect)
         CGContextSetRGBFillColor(c, 0.5, 0.5, 0.5, 1);
     CGContextSetTextDrawingMode(c, kCGTextFill);
     CGContextSetTextMatrix(c, CGAffineTransformIdentity);
-    CGContextSelectFont(c, AppKitText::kFontName, fontSize(), kCGEncodingMacRoman);
+    CGContextSelectFont(c, PlatformCommon::kFontName, fontSize(), kCGEncodingMacRoman);
     CGContextShowTextAtPoint(c, b.origin.x + (b.size.width - width) / 2,
                              b.origin.y + (b.size.height - fontSize() * 0.7) / 2, title.data(), title.size());
     CGContextRestoreGState(c);

@@ -1,6 +1,6 @@
 #include "AppKit/NSControl.h"
 
-#include "AppKit/NSAttributedStringEncodings.h"
+#include "platform/Common/TextEncodings.h"
 
 NSControl::NSControl(NSRect frame) : NSView(frame) {}
 
@@ -18,7 +18,7 @@ bool NSControl::sendAction()
 
 void NSControl::setStringValue(const std::string& text)
 {
-    m_stringValue = AppKitText::sanitizeUtf8(text);
+    m_stringValue = PlatformCommon::sanitizeUtf8(text);
     setNeedsDisplay(true);
 }
 

@@ -276,10 +276,10 @@ bool NSNib::instantiateWithOwner_topLevelObjects(NSNibOwner* owner, std::vector<
     return true;
 }
 
-bool NSBundleLoadNibNamed_owner(const char* name, NSNibOwner* owner)
+namespace {
+
+bool loadNibNamed(const char* name, NSNibOwner* owner)
 {
-    if (!name || !owner)
-        return false;
     // The owner's class lives in the image whose type information describes it.
     Dl_info info{};
     std::string bundlePath;
@@ -297,4 +297,18 @@ bool NSBundleLoadNibNamed_owner(const char* name, NSNibOwner* owner)
     const bool loaded = nib->instantiateWithOwner_topLevelObjects(owner, nullptr);
     nib->release();
     return loaded;
+}
+
+}
+
+bool NSBundleLoadNibNamed_owner(const char* name, NSNibOwner* owner)
+{
+    if (!name || !owner)
+        return false;
+    // The platform's call answers NO for a nib that cannot be loaded, whatever the reason.
+    try {
+        return loadNibNamed(name, owner);
+    } catch (...) {
+        return false;
+    }
 }

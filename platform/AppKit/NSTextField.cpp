@@ -1,7 +1,7 @@
 #include "AppKit/NSTextField.h"
 
 #include "AppKit/NSGraphicsContext.h"
-#include "AppKit/NSTextViewLayout.h"
+#include "platform/Common/TextLayout.h"
 
 NSTextField::NSTextField(NSRect frame) : NSControl(frame) {}
 
@@ -9,10 +9,9 @@ void NSTextField::drawRect(NSRect)
 {
     CGContextRef c = NSGraphicsContext::currentContext()->CGContext();
     const NSRect b = bounds();
-    const NSAttributedString text(stringValue(), fontSize(), bold());
+    PlatformCommon::TextLayout text(PlatformCommon::plainText(stringValue(), fontSize(), bold()));
     CGContextSaveGState(c);
     CGContextClipToRect(c, CGRectMake(b.origin.x, b.origin.y, b.size.width, b.size.height));
-    AppKitText::drawLines(c, AppKitText::layOut(c, text, b.size.width - 4), b.origin.x + 2,
-                          b.origin.y + b.size.height, b.origin.y - fontSize());
+    text.draw(c, b.origin.x + 2, b.origin.y + b.size.height, b.origin.y - fontSize(), b.size.width - 4);
     CGContextRestoreGState(c);
 }

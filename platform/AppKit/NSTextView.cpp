@@ -1,7 +1,6 @@
 #include "AppKit/NSTextView.h"
 
 #include "AppKit/NSGraphicsContext.h"
-#include "AppKit/NSTextViewLayout.h"
 
 namespace {
 
@@ -18,7 +17,7 @@ void NSTextStorage::setAttributedString(const NSAttributedString* other)
 {
     NSMutableAttributedString::setAttributedString(other);
     if (m_view)
-        m_view->setNeedsDisplay(true);
+        m_view->textChanged();
 }
 
 NSTextView::NSTextView(NSRect frame) : NSView(frame), m_storage(new NSTextStorage)
@@ -31,6 +30,12 @@ NSTextView::~NSTextView()
     // Someone may still hold the storage.
     m_storage->m_view = nullptr;
     m_storage->release();
+}
+
+void NSTextView::textChanged()
+{
+    m_layout.setText(PlatformCommon::RichText{m_storage->string(), m_storage->runs()});
+    setNeedsDisplay(true);
 }
 
 void NSTextView::setString(const std::string& text)
@@ -50,7 +55,6 @@ void NSTextView::drawRect(NSRect)
     CGContextSetRGBFillColor(c, 1, 1, 1, 1);
     CGContextFillRect(c, insetRect(page, 1));
     CGContextClipToRect(c, insetRect(page, 1));
-    AppKitText::drawLines(c, AppKitText::layOut(c, *m_storage, b.size.width - 2 * kInset), b.origin.x + kInset,
-                          b.origin.y + b.size.height - kInset, b.origin.y);
+    m_layout.draw(c, b.origin.x + kInset, b.origin.y + b.size.height - kInset, b.origin.y, b.size.width - 2 * kInset);
     CGContextRestoreGState(c);
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Stand-ins for NSTextView and NSTextStorage: a white page showing rich text, wrapped at word boundaries
 // within the view's width from the top down, each run in its size and weight, clipped to the bounds.
-// Read-only; it does not scroll.
+// Read-only; it does not scroll. The layout is kept until the text or the width changes.
 
 #include "AppKit/NSAttributedString.h"
 #include "AppKit/NSView.h"
+#include "platform/Common/TextLayout.h"
 
 class NSTextView;
 
@@ -32,10 +33,17 @@ public:
 
     void drawRect(NSRect dirtyRect) override;
 
+    // What laying out and drawing the text has cost, for tests that bound it.
+    const PlatformCommon::TextLayout::Work& layoutWork() const { return m_layout.work(); }
+
 protected:
     ~NSTextView() override;
 
 private:
+    friend class NSTextStorage;
+    void textChanged();
+
     NSTextStorage* m_storage;
     double m_fontSize = 12;
+    PlatformCommon::TextLayout m_layout;
 };

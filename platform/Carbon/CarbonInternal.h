@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Carbon/HIToolbox.h"
+#include "platform/Common/TextLayout.h"
 
 struct OpaqueEventRef {
     struct Parameter {
@@ -65,9 +66,11 @@ struct OpaqueHIShapeRef {
     std::vector<CGRect> rects;
 };
 
+// An MLTE text object: its data as given, and that data read as text (RTF through the shared reader).
 struct OpaqueTXNObject {
     TXNDataType type = kTXNTextData;
     std::vector<UInt8> bytes;
+    PlatformCommon::TextLayout layout;
 };
 
 struct OpaqueHIObjectRef {
@@ -118,9 +121,14 @@ OSStatus sendEvent(EventTargetRef target, UInt32 eventClass, UInt32 kind, const 
 // An object of a platform class ("com.apple.hiview" and its subclasses) with no handlers yet.
 HIObjectRef createObject(HIObjectClassRef objectClass);
 HIObjectClassRef findClass(const std::string& id);
+// The object's class is id or derives from it.
+bool isClass(HIObjectRef object, const char* id);
 std::string text(CFStringRef string);
 void setWindow(HIViewRef view, WindowRef window);
 bool isCompositing(HIViewRef view);
+// Draws a view of the platform's classes into a y-down context at its top-left: image, static text, text
+// view or push button. False for other views.
+bool drawStandardView(HIViewRef view, CGContextRef context);
 // The view's origin in its window: root space in compositing windows, port space otherwise.
 HIPoint originInWindow(HIViewRef view);
 

@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "platform/Carbon/CarbonInternal.h"
 #include "platform/Common/NibWords.h"
@@ -123,7 +122,8 @@ bool parseNib(const std::string& text, std::vector<NibObject>& objects)
         o.className = words[0];
         size_t first = 1;
         if (o.className == "window") {
-            if (words.size() < 2 || words[1].find('=') != std::string::npos)
+            // A window is found by its name: one without a name could never be asked for.
+            if (words.size() < 2 || words[1].empty() || words[1].find('=') != std::string::npos)
                 return false;
             o.name = words[1];
             first = 2;
@@ -157,48 +157,59 @@ bool parseNib(const std::string& text, std::vector<NibObject>& objects)
     return true;
 }
 
-HIViewRef makeView(const NibObject& o)
+using ViewPtr = std::unique_ptr<OpaqueHIObjectRef, void (*)(HIObjectRef)>;
+
+std::string keyOf(const NibObject& o, const char* key)
 {
-    HIViewRef view = nullptr;
-    const auto text = o.keys.find("text");
-    const auto title = o.keys.find("title");
-    CFStringRef string = nullptr;
-    if (o.className == "HIStaticTextView") {
-        HIStaticTextViewCreate(&view);
-        if (text != o.keys.end())
-            string = CFStringCreateWithCString(nullptr, text->second.c_str(), kCFStringEncodingUTF8);
-    } else if (o.className == "HITextView") {
-        HITextViewCreate(&view);
-    } else if (o.className == "HIImageView") {
-        HIImageViewCreate(nullptr, &view);
-    } else {
-        HIPushButtonCreate(nullptr, &view);
-        if (title != o.keys.end())
-            string = CFStringCreateWithCString(nullptr, title->second.c_str(), kCFStringEncodingUTF8);
-    }
-    if (!view)
-        return nullptr;
-    if (string) {
-        HIViewSetText(view, string);
-        CFRelease(string);
-    }
+    const auto it = o.keys.find(key);
+    return it == o.keys.end() ? std::string() : it->second;
+}
+
+// Null when the entry does not make a view (the loader checked it, so only a fault gets here).
+ViewPtr makeView(const NibObject& o)
+{
+    ViewPtr none(nullptr, HIObjectRelease);
     long frame[4];
-    parseFrame(o.keys.at("frame"), frame);
-    const HIRect rect = CGRectMake(frame[0], frame[1], frame[2], frame[3]);
-    HIViewSetFrame(view, &rect);
     HIViewID id{0, 0};
     long number = 0;
-    parseCode(o.keys.at("sig"), id.signature);
-    parseInt(o.keys.at("id"), -0x7fffffffL, 0x7fffffffL, number);
+    if (!parseFrame(keyOf(o, "frame"), frame) || !parseCode(keyOf(o, "sig"), id.signature) ||
+        !parseInt(keyOf(o, "id"), -0x7fffffffL, 0x7fffffffL, number))
+        return none;
     id.id = SInt32(number);
-    SetControlID(view, &id);
-    const auto command = o.keys.find("command");
-    if (command != o.keys.end()) {
-        OSType code = 0;
-        parseCode(command->second, code);
-        HIViewSetCommandID(view, code);
+    OSType command = 0;
+    const bool hasCommand = o.keys.count("command") != 0;
+    if (hasCommand && !parseCode(keyOf(o, "command"), command))
+        return none;
+
+    HIViewRef made = nullptr;
+    std::string text;
+    if (o.className == "HIStaticTextView") {
+        HIStaticTextViewCreate(&made);
+        text = keyOf(o, "text");
+    } else if (o.className == "HITextView") {
+        HITextViewCreate(&made);
+    } else if (o.className == "HIImageView") {
+        HIImageViewCreate(nullptr, &made);
+    } else if (o.className == "HIPushButton") {
+        HIPushButtonCreate(nullptr, &made);
+        text = keyOf(o, "title");
     }
-    HIViewSetVisible(view, true);
+    ViewPtr view(made, HIObjectRelease);
+    if (!view)
+        return none;
+    if (!text.empty()) {
+        CFStringRef string = CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8);
+        if (!string)
+            return none;
+        HIViewSetText(view.get(), string);
+        CFRelease(string);
+    }
+    const HIRect rect = CGRectMake(frame[0], frame[1], frame[2], frame[3]);
+    HIViewSetFrame(view.get(), &rect);
+    SetControlID(view.get(), &id);
+    if (hasCommand)
+        HIViewSetCommandID(view.get(), command);
+    HIViewSetVisible(view.get(), true);
     return view;
 }
 
@@ -208,70 +219,95 @@ struct OpaqueIBNibRef {
     std::vector<NibObject> objects;
 };
 
-OSStatus CreateNibReferenceWithCFBundle(CFBundleRef bundle, CFStringRef nibName, IBNibRef* outNib)
+namespace {
+
+OSStatus openNib(CFBundleRef bundle, CFStringRef nibName, IBNibRef* outNib)
 {
-    if (!bundle || !nibName || !outNib)
-        return paramErr;
     const std::string name = CarbonInternal::text(nibName);
     if (name.empty() || name.find('/') != std::string::npos)
         return paramErr;
     CFURLRef url = CFBundleCopyBundleURL(bundle);
     CFStringRef path = url ? CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle) : nullptr;
-    const std::string file = CarbonInternal::text(path) + "/Contents/Resources/" + name + ".nib";
-    if (path)
-        CFRelease(path);
     if (url)
         CFRelease(url);
+    const std::string folder = CarbonInternal::text(path);
+    if (path)
+        CFRelease(path);
+    const std::string file = folder + "/Contents/Resources/" + name + ".nib";
 
     std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(file.c_str(), "rb"), std::fclose);
     if (!in)
         return nibResourceNotFound;
     std::string text(kMaxNibLength + 1, '\0');
     text.resize(std::fread(&text[0], 1, text.size(), in.get()));
-    auto nib = std::unique_ptr<OpaqueIBNibRef>(new (std::nothrow) OpaqueIBNibRef);
-    if (!nib)
-        return memFullErr;
+    auto nib = std::unique_ptr<OpaqueIBNibRef>(new OpaqueIBNibRef);
     if (std::ferror(in.get()) || text.size() > kMaxNibLength || !parseNib(text, nib->objects))
         return nibResourceNotFound;
     *outNib = nib.release();
     return noErr;
 }
 
-OSStatus CreateWindowFromNib(IBNibRef nib, CFStringRef name, WindowRef* outWindow)
+// window is set as soon as the window exists, so that a failure can dispose of it.
+OSStatus makeWindow(const OpaqueIBNibRef& nib, const std::string& wanted, WindowRef& window)
 {
-    if (!nib || !name || !outWindow)
-        return paramErr;
-    const std::string wanted = CarbonInternal::text(name);
-    for (const NibObject& w : nib->objects) {
+    for (const NibObject& w : nib.objects) {
         if (w.className != "window" || w.name != wanted)
             continue;
         long frame[4];
-        parseFrame(w.keys.at("frame"), frame);
+        if (!parseFrame(keyOf(w, "frame"), frame))
+            return nibWindowNotFound;
         const Rect content{SInt16(frame[1]), SInt16(frame[0]), SInt16(frame[1] + frame[3]), SInt16(frame[0] + frame[2])};
         WindowAttributes attributes = 0;
         if (w.keys.count("compositing"))
             attributes |= kWindowCompositingAttribute;
         if (w.keys.count("closebox"))
             attributes |= kWindowCloseBoxAttribute;
-        WindowRef window = nullptr;
-        OSStatus status = CreateNewWindow(kDocumentWindowClass, attributes, &content, &window);
+        const OSStatus status = CreateNewWindow(kDocumentWindowClass, attributes, &content, &window);
         if (status != noErr)
             return status;
-        for (const NibObject& o : nib->objects) {
-            if (o.window != wanted)
+        for (const NibObject& o : nib.objects) {
+            if (o.className == "window" || o.window != wanted)
                 continue;
-            HIViewRef view = makeView(o);
-            if (!view || HIViewAddSubview(window->contentView, view) != noErr) {
-                HIObjectRelease(view);
-                DisposeWindow(window);
+            ViewPtr view = makeView(o);
+            if (!view || HIViewAddSubview(window->contentView, view.get()) != noErr)
                 return memFullErr;
-            }
-            HIObjectRelease(view);
         }
-        *outWindow = window;
         return noErr;
     }
     return nibWindowNotFound;
+}
+
+}
+
+// Failures, thrown ones included, end at these C entry points as statuses.
+OSStatus CreateNibReferenceWithCFBundle(CFBundleRef bundle, CFStringRef nibName, IBNibRef* outNib)
+{
+    if (!bundle || !nibName || !outNib)
+        return paramErr;
+    try {
+        return openNib(bundle, nibName, outNib);
+    } catch (...) {
+        return memFullErr;
+    }
+}
+
+OSStatus CreateWindowFromNib(IBNibRef nib, CFStringRef name, WindowRef* outWindow)
+{
+    if (!nib || !name || !outWindow)
+        return paramErr;
+    WindowRef window = nullptr;
+    OSStatus status = memFullErr;
+    try {
+        status = makeWindow(*nib, CarbonInternal::text(name), window);
+    } catch (...) {
+        status = memFullErr;
+    }
+    if (status != noErr) {
+        DisposeWindow(window);
+        return status;
+    }
+    *outWindow = window;
+    return noErr;
 }
 
 void DisposeNibReference(IBNibRef nib) { delete nib; }

@@ -2,6 +2,7 @@
 // Test controls of the Carbon stand-in (not part of the platform's interface): the user's mouse and keys,
 // drawing a window, and what a window was asked to redraw.
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/Carbon/HIToolbox.h"
@@ -28,6 +29,14 @@ std::vector<CGRect> CarbonTestTakeInvalidRects(WindowRef window);
 
 // The bytes of a text view's MLTE object and their type.
 std::vector<UInt8> CarbonTestTextViewData(HIViewRef view, TXNDataType* type);
+// What laying out and drawing a text view's text has cost: layouts begun (a new text or width), words and
+// blanks measured over all of them, and lines with text drawn by the last draw. Zeros for other views.
+struct CarbonTestTextWork {
+    size_t layouts;
+    size_t piecesMeasured;
+    size_t linesDrawn;
+};
+CarbonTestTextWork CarbonTestTextViewWork(HIViewRef view);
 
 int CarbonTestRegisteredClassCount(void);
 int CarbonTestLiveObjectCount(void);

@@ -33,14 +33,10 @@ std::map<std::string, HIObjectClassRef>& registry()
     return *classes;
 }
 
-bool isClass(HIObjectRef object, const char* id)
-{
-    for (HIObjectClassRef c = object ? object->objectClass : nullptr; c; c = c->base) {
-        if (c->id == id)
-            return true;
-    }
-    return false;
-}
+using CarbonInternal::isClass;
+
+// MLTE's type when the text gives no size.
+constexpr double kTextViewFontSize = 12;
 
 bool inside(const HIRect& r, const HIPoint& p)
 {
@@ -69,18 +65,13 @@ OSStatus standardViewBehaviour(HIObjectRef view, EventRef event)
                                          : kControlNoPart;
         return SetEventParameter(event, kEventParamControlPart, typeControlPartCode, sizeof part, &part);
     }
-    if (k == kEventControlDraw && view->image) {
+    if (k == kEventControlDraw) {
+        // Only compositing windows hand views a context; the platform's classes draw nothing in others.
         CGContextRef context = nullptr;
         if (GetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, nullptr, sizeof context, nullptr,
-                              &context) != noErr)
-            return noErr;
-        // The view's space is y-down; an image is drawn upright into it.
-        CGContextSaveGState(context);
-        CGContextTranslateCTM(context, 0, view->frame.size.height);
-        CGContextScaleCTM(context, 1, -1);
-        CGContextDrawImage(context, CGRectMake(0, 0, view->frame.size.width, view->frame.size.height), view->image);
-        CGContextRestoreGState(context);
-        return noErr;
+                              &context) == noErr)
+            return CarbonInternal::drawStandardView(view, context) ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
+        return eventNotHandledErr;
     }
     if (k == kEventControlGetData)
         return errDataNotSupported;
@@ -129,6 +120,15 @@ OSStatus enumerateShape(int message, HIShapeRef, const CGRect* rect, void* refco
 }
 
 namespace CarbonInternal {
+
+bool isClass(HIObjectRef object, const char* id)
+{
+    for (HIObjectClassRef c = object ? object->objectClass : nullptr; c; c = c->base) {
+        if (c->id == id)
+            return true;
+    }
+    return false;
+}
 
 std::string text(CFStringRef string)
 {
@@ -539,6 +539,13 @@ OSStatus TXNSetData(TXNObject object, TXNDataType type, const void* data, ByteCo
     object->bytes.erase(object->bytes.begin() + from, object->bytes.begin() + to);
     const UInt8* bytes = static_cast<const UInt8*>(data);
     object->bytes.insert(object->bytes.begin() + from, bytes, bytes + size);
+    // Read once here, so that drawing lays out and redraws from what was read.
+    PlatformCommon::RichText text;
+    if (type == kTXNTextData)
+        text = PlatformCommon::plainText(std::string(object->bytes.begin(), object->bytes.end()), kTextViewFontSize);
+    else if (!PlatformCommon::readRTF(object->bytes.data(), object->bytes.size(), text))
+        text = PlatformCommon::RichText();
+    object->layout.setText(std::move(text));
     return noErr;
 }
 
@@ -549,6 +556,14 @@ std::vector<UInt8> CarbonTestTextViewData(HIViewRef view, TXNDataType* type)
     if (type)
         *type = view->txn->type;
     return view->txn->bytes;
+}
+
+CarbonTestTextWork CarbonTestTextViewWork(HIViewRef view)
+{
+    if (!view || !view->txn)
+        return {0, 0, 0};
+    const PlatformCommon::TextLayout::Work& work = view->txn->layout.work();
+    return {work.layouts, work.piecesMeasured, work.linesDrawn};
 }
 
 OSStatus HIShapeEnumerate(HIShapeRef shape, OptionBits, HIShapeEnumerateProcPtr proc, void* refcon)

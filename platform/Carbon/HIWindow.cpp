@@ -111,6 +111,21 @@ void drawView(WindowRef window, HIViewRef view, const std::vector<CGRect>& area)
         drawView(window, child, area);
 }
 
+// The window's own background under the areas about to be drawn (all of the content when none is given).
+void fillBackground(WindowRef window, const std::vector<CGRect>& area)
+{
+    CGContextRef c = window->bitmap;
+    CGContextSaveGState(c);
+    CGContextSetRGBFillColor(c, 0.93, 0.93, 0.93, 1);
+    if (area.empty() || !window->compositing())
+        CGContextFillRect(c, CGRectMake(0, 0, window->width(), window->height()));
+    // Root-view space (y down, the title bar above the content) to the port's y-up pixels.
+    for (const CGRect& r : window->compositing() ? area : std::vector<CGRect>())
+        CGContextFillRect(c, CGRectMake(r.origin.x, window->height() - (r.origin.y - kWindowTitleBarHeight) - r.size.height,
+                                        r.size.width, r.size.height));
+    CGContextRestoreGState(c);
+}
+
 }
 
 OSStatus CreateNewWindow(WindowClass, WindowAttributes attributes, const Rect* contentBounds, WindowRef* outWindow)
@@ -334,6 +349,7 @@ void CarbonTestDrawWindow(WindowRef window)
         return;
     std::vector<CGRect> area;
     area.swap(window->invalid);
+    fillBackground(window, area);
     drawView(window, window->compositing() ? window->root : window->contentView, window->compositing() ? area : std::vector<CGRect>());
 }
 

@@ -78,6 +78,13 @@ TEST(NibDescription, RefusesMalformedDescriptions)
         {"unterminated quote", window + "NSButton b in=w title=\"open frame=0,0,1,1\n"},
         {"bad escape", window + "NSButton b in=w title=\"a\\nb\" frame=0,0,1,1\n"},
         {"nul byte", std::string("window w frame=0,0,1,1\0", 24)},
+        {"window without a name", "window \"\" frame=0,0,3,2"},
+        {"window without an id", "window frame=0,0,3,2\n"},
+        {"window without a frame", "window w\n"},
+        {"view without a name", window + "NSButton \"\" in=w frame=0,0,10,10\n"},
+        {"view without an id", window + "NSButton in=w frame=0,0,10,10\n"},
+        {"empty parent", window + "NSButton b in= frame=0,0,10,10\n"},
+        {"outlet without a name", window + "outlet \"\" w\n"},
         {"too long", window + std::string(NSNib::kMaxNibLength, '#')},
     };
     for (const Case& c : cases)

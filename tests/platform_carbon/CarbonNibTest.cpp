@@ -47,6 +47,7 @@ TEST_F(CarbonNibTest, TheUpdateWindowHasEveryPartBySignature)
     ASSERT_EQ(open(&nib), noErr);
     WindowRef window = nullptr;
     EXPECT_EQ(CreateWindowFromNib(nib, CFSTR("other"), &window), nibWindowNotFound);
+    EXPECT_EQ(CreateWindowFromNib(nib, CFSTR(""), &window), nibWindowNotFound);
     ASSERT_EQ(CreateWindowFromNib(nib, CFSTR("update"), &window), noErr);
     DisposeNibReference(nib);
 
@@ -104,6 +105,13 @@ TEST_F(CarbonNibTest, MalformedNibsAreRefusedWhole)
         "window w frame=0,0,99999,10\n",                                                     // out of range
         "window w frame=0,0,10,10\nwindow w frame=0,0,10,10\n",                              // repeated window
         "window w frame=0,0,10,10\nHIStaticTextView in=w sig=abcd id=0 frame=0,0,5,5 text=\"x\n", // open quote
+        "window \"\" frame=0,0,3,2",                                                         // window without a name
+        "window \"\" frame=0,0,3,2\nHIPushButton in= sig=abcd id=0 frame=0,0,1,1\n",       // and a view in it
+        "window w frame=0,0,10,10\nHIPushButton in=w id=0 frame=0,0,5,5\n",                // view without a signature
+        "window w frame=0,0,10,10\nHIPushButton in=w sig=abcd frame=0,0,5,5\n",            // view without an id
+        "window w frame=0,0,10,10\nHIPushButton sig=abcd id=0 frame=0,0,5,5\n",            // view in no window
+        "window w\n",                                                                         // window without a frame
+        "window w frame=0,0,10,10\nHIPushButton in=w sig=abcd id=0 frame=0,0,5,5 command=ok\n", // short command
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);

@@ -231,9 +231,62 @@ TEST_F(HIViewTest, CompositingViewsDrawInTheirOwnYDownSpace)
     auto red = [&](int x, int y) { return pixels[size_t(y) * row + size_t(x) * 4 + 2]; };
     EXPECT_EQ(red(30, 18), 255);
     EXPECT_EQ(red(39, 22), 255);
-    EXPECT_EQ(red(40, 18), 0);
-    EXPECT_EQ(red(30, 23), 0);
-    EXPECT_EQ(red(29, 18), 0);
+    const UInt8 background = 238; // the window's grey
+    EXPECT_EQ(red(40, 18), background);
+    EXPECT_EQ(red(30, 23), background);
+    EXPECT_EQ(red(29, 18), background);
+}
+
+}
+
+namespace {
+
+// The release notes' MLTE view: its data is read once, laid out once per text and width, and a draw costs
+// what the visible lines cost, however long the notes.
+TEST_F(HIViewTest, TextViewsLayOutOnceAndDrawOnlyWhatTheyShow)
+{
+    HIViewRef view = nullptr;
+    ASSERT_EQ(HITextViewCreate(&view), noErr);
+    const HIRect frame = CGRectMake(10, 30, 180, 60);
+    HIViewSetFrame(view, &frame);
+    HIViewSetVisible(view, true);
+    HIViewAddSubview(HIViewGetRoot(m_window), view);
+    HIObjectRelease(view);
+    TXNObject text = HITextViewGetTXNObject(view);
+
+    std::string notes = "{\\rtf1\\ansi {\\b Lumivo 1.3.9}\\par ";
+    while (notes.size() < 1000000)
+        notes += "Smoother meters and steadier gain changes.\\par ";
+    notes += "}";
+    ASSERT_EQ(TXNSetData(text, kTXNRichTextFormatData, notes.data(), notes.size(), 0, 0), noErr);
+    CarbonTestDrawWindow(m_window);
+    const CarbonTestTextWork first = CarbonTestTextViewWork(view);
+    // 52 points of 12-point lines (15 high) hold 3 lines; the layout goes one line further.
+    EXPECT_EQ(first.layouts, 1u);
+    EXPECT_EQ(first.linesDrawn, 3u);
+    EXPECT_LE(first.piecesMeasured, 4u * 16u) << "of some 300000 words and blanks";
+    CarbonTestDrawWindow(m_window);
+    EXPECT_EQ(CarbonTestTextViewWork(view).piecesMeasured, first.piecesMeasured) << "a redraw measures nothing";
+    EXPECT_EQ(CarbonTestTextViewWork(view).layouts, 1u);
+
+    // New data, plain text and data that is not RTF are read again; the last shows nothing.
+    const struct {
+        TXNDataType type;
+        std::string data;
+        size_t lines;
+    } cases[] = {
+        {kTXNRichTextFormatData, "{\\rtf1 one\\par two}", 2},
+        {kTXNTextData, "plain\nand more", 2},
+        {kTXNRichTextFormatData, "not rtf", 0},
+    };
+    size_t layouts = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        TXNSetData(text, c.type, c.data.data(), c.data.size(), 0, ~TXNOffset(0));
+        CarbonTestDrawWindow(m_window);
+        EXPECT_EQ(CarbonTestTextViewWork(view).layouts, ++layouts);
+        EXPECT_EQ(CarbonTestTextViewWork(view).linesDrawn, c.lines);
+    }
 }
 
 }

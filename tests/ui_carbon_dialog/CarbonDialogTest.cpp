@@ -99,21 +99,24 @@ protected:
     std::vector<std::string> m_opened;
 };
 
-TEST_F(CarbonDialogTest, AnOfferShowsTheMessageTheNotesAndTheImages)
+// Pixels of a part darker than the window's grey and the text view's white: its text, its border.
+int darkPixels(WindowRef window, HIViewRef view)
 {
-    // A header image among the resources; the other images stay as the nib has them.
-    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    CGContextRef art = CGBitmapContextCreate(nullptr, 320, 44, 8, 0, space,
-                                             kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
-    CGContextSetRGBFillColor(art, 0.1, 0.3, 0.7, 1);
-    CGContextFillRect(art, CGRectMake(0, 0, 320, 44));
-    ASSERT_TRUE(CGBitmapContextWritePNG(art, (resources() + "header.png").c_str()));
-    CGContextRelease(art);
-    CGColorSpaceRelease(space);
-    std::FILE* junk = std::fopen((resources() + "icon.png").c_str(), "wb");
-    std::fputs("not a png", junk);
-    std::fclose(junk);
+    HIRect f{};
+    HIViewGetFrame(view, &f);
+    CGContextRef bitmap = CarbonTestWindowBitmap(window);
+    const auto* pixels = static_cast<const UInt8*>(CGBitmapContextGetData(bitmap));
+    const size_t row = CGBitmapContextGetBytesPerRow(bitmap);
+    int dark = 0;
+    for (int y = int(f.origin.y) + 2; y < int(f.origin.y + f.size.height) - 2; ++y) {
+        for (int x = int(f.origin.x) + 2; x < int(f.origin.x + f.size.width) - 2; ++x)
+            dark += pixels[size_t(y) * row + size_t(x) * 4 + 1] < 128;
+    }
+    return dark;
+}
 
+TEST_F(CarbonDialogTest, AnOfferShowsTheMessageTheNotesTheImagesAndTheButtons)
+{
     offer("Caf\xC3\xA9 1.3.9");
     WindowRef window = FrontWindow();
     ASSERT_NE(window, nullptr);
@@ -124,19 +127,50 @@ TEST_F(CarbonDialogTest, AnOfferShowsTheMessageTheNotesAndTheImages)
     const std::vector<UInt8> notes = CarbonTestTextViewData(part(window, "detl"), &type);
     EXPECT_EQ(type, kTXNRichTextFormatData);
     EXPECT_EQ(std::string(notes.begin(), notes.end()), kNotes);
-    CGImageRef header = HIImageViewCopyImage(part(window, "head"));
-    ASSERT_NE(header, nullptr);
-    EXPECT_EQ(CGImageGetWidth(header), 320u);
-    CGImageRelease(header);
-    EXPECT_EQ(HIImageViewCopyImage(part(window, "icon")), nullptr) << "not a PNG: the nib's contents stay";
-    EXPECT_EQ(HIImageViewCopyImage(part(window, "updt")), nullptr);
+    // The component's own images, each the size of its place in the window.
+    for (const char* signature : {"head", "hwid", "icon", "updt"}) {
+        SCOPED_TRACE(signature);
+        CGImageRef image = HIImageViewCopyImage(part(window, signature));
+        ASSERT_NE(image, nullptr);
+        HIRect f{};
+        HIViewGetFrame(part(window, signature), &f);
+        EXPECT_EQ(CGImageGetWidth(image), size_t(f.size.width));
+        EXPECT_EQ(CGImageGetHeight(image), size_t(f.size.height));
+        CGImageRelease(image);
+    }
 
     CarbonTestDrawWindow(window);
     EXPECT_TRUE(CGBitmapContextWritePNG(CarbonTestWindowBitmap(window),
                                         (std::string(LUMIVO_TEST_OUTPUT_DIR) + "/carbon-update-window.png").c_str()));
-    std::remove((resources() + "header.png").c_str());
-    std::remove((resources() + "icon.png").c_str());
+    // The notes are read as rich text and drawn: the heading and the paragraph.
+    EXPECT_EQ(CarbonTestTextViewWork(part(window, "detl")).linesDrawn, 2u);
+    // The message, the notes and each button's title show (the window behind them is a light grey).
+    for (const char* signature : {"text", "detl", "inst", "late", "skip"})
+        EXPECT_GT(darkPixels(window, part(window, signature)), 20) << signature;
     CarbonTestPressCloseBox(window);
+}
+
+TEST_F(CarbonDialogTest, AnImageMissingOrNotPNGKeepsTheNibsContents)
+{
+    const std::string header = resources() + "header.png", icon = resources() + "icon.png";
+    ASSERT_EQ(std::rename(header.c_str(), (header + ".away").c_str()), 0);
+    ASSERT_EQ(std::rename(icon.c_str(), (icon + ".away").c_str()), 0);
+    std::FILE* junk = std::fopen(icon.c_str(), "wb");
+    std::fputs("not a png", junk);
+    std::fclose(junk);
+
+    offer();
+    WindowRef window = FrontWindow();
+    EXPECT_EQ(HIImageViewCopyImage(part(window, "head")), nullptr);
+    EXPECT_EQ(HIImageViewCopyImage(part(window, "icon")), nullptr);
+    CGImageRef wide = HIImageViewCopyImage(part(window, "hwid"));
+    EXPECT_NE(wide, nullptr);
+    CGImageRelease(wide);
+    CarbonTestPressCloseBox(window);
+
+    std::remove(icon.c_str());
+    EXPECT_EQ(std::rename((header + ".away").c_str(), header.c_str()), 0);
+    EXPECT_EQ(std::rename((icon + ".away").c_str(), icon.c_str()), 0);
 }
 
 TEST_F(CarbonDialogTest, EachButtonActsAndClosesTheWindow)

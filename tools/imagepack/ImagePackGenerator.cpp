@@ -1,7 +1,10 @@
 // Draws the editor's artwork and writes the image pack: a count byte, then per image a length-prefixed
 // name, big-endian width and height, an alpha flag, three reserved bytes and blue, green, red, alpha
-// pixels with the bottom row first. Deterministic: fixed fonts, fixed font options, no time or randomness.
+// pixels with the bottom row first. With --update-window it draws instead the four PNG images of the
+// Carbon component's update window in the editor's look. Deterministic: fixed fonts, fixed font options,
+// no time or randomness.
 // Usage: imagepack_gen <pack file> [<folder for a PNG of each image>]
+//        imagepack_gen --update-window <folder>
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -231,11 +234,104 @@ void drawToggle(cairo_t* cr, const char* label, bool on)
     text(cr, label, 16, 12.5, 9, true, on ? 0xFFFFFF : 0x24282E);
 }
 
+// The update window's images. The header band runs across the window's top (60 high, its accent line at
+// the bottom); the header lies on it 8 below the window's top, so it continues the band's gradient.
+constexpr double kBandHeight = 60;
+constexpr double kHeaderTop = 8;
+
+void band(cairo_t* cr, double width, double top)
+{
+    verticalGradient(cr, -top, kBandHeight - 2 - top, 0x16191E, 0x0E1013);
+    cairo_rectangle(cr, 0, 0, width, kBandHeight);
+    cairo_fill(cr);
+    fillRect(cr, 0, kBandHeight - 2 - top, width, 2, kAccent);
+}
+
+// A fundamental with some second and third harmonic, as the effect adds them.
+void harmonicWave(cairo_t* cr, double left, double width, double middle, double amplitude, double periods)
+{
+    for (int i = 0; i <= 96; ++i) {
+        const double t = i / 96.0;
+        const double phase = 2 * M_PI * periods * t;
+        const double y = middle - amplitude * (std::sin(phase) + 0.35 * std::sin(2 * phase) + 0.2 * std::sin(3 * phase)) / 1.3;
+        if (i == 0)
+            cairo_move_to(cr, left + t * width, y);
+        else
+            cairo_line_to(cr, left + t * width, y);
+    }
+}
+
+void drawHeaderWide(cairo_t* cr)
+{
+    band(cr, 500, 0);
+    // Waves at the right, clear of the header and the download icon's column.
+    cairo_set_line_width(cr, 1.5);
+    harmonicWave(cr, 412, 80, 24, 12, 2);
+    setColour(cr, 0x59616D);
+    cairo_stroke(cr);
+    harmonicWave(cr, 412, 80, 30, 9, 1.5);
+    setColour(cr, kAccent);
+    cairo_stroke(cr);
+}
+
+void drawHeader(cairo_t* cr)
+{
+    band(cr, 320, kHeaderTop);
+    text(cr, "Lumivo", 0, 31, 24, true, 0xF4F5F7, Align::Left);
+    text(cr, "software update", 96, 31, 12, false, 0x8E97A3, Align::Left);
+}
+
+// A rounded tile in the editor's panel colours, on transparent corners.
+void tile(cairo_t* cr)
+{
+    roundedRect(cr, 1.5, 1.5, 45, 45, 8);
+    verticalGradient(cr, 0, 48, 0x2A2F37, 0x16191E);
+    cairo_fill_preserve(cr);
+    setColour(cr, kFrameEdge);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+}
+
+void drawIcon(cairo_t* cr)
+{
+    tile(cr);
+    // A meter and a slider of the editor under the wave.
+    for (int r = 0; r < 5; ++r)
+        fillRect(cr, 9, 34 + r * 2, 6, 1, r == 0 ? 0xFF7A1A : 0xF4DA2C);
+    fillRect(cr, 21, 31, 2, 12, 0x4A525E);
+    fillRect(cr, 18, 36, 8, 3, 0xE2E5E9);
+    fillRect(cr, 31, 37, 8, 6, 0x3A404A);
+    cairo_set_line_width(cr, 2);
+    harmonicWave(cr, 8, 32, 19, 8, 1);
+    setColour(cr, kAccent);
+    cairo_stroke(cr);
+}
+
+void drawIconDownload(cairo_t* cr)
+{
+    tile(cr);
+    // An arrow down into a tray.
+    setColour(cr, kAccent);
+    cairo_rectangle(cr, 20, 9, 8, 14);
+    cairo_fill(cr);
+    cairo_move_to(cr, 13, 22);
+    cairo_line_to(cr, 35, 22);
+    cairo_line_to(cr, 24, 33);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    setColour(cr, 0xE3E6EA);
+    cairo_rectangle(cr, 10, 32, 3, 7);
+    cairo_rectangle(cr, 35, 32, 3, 7);
+    cairo_rectangle(cr, 10, 37, 28, 3);
+    cairo_fill(cr);
+}
+
 struct Entry {
     const char* name;
     int width;
     int height;
     std::function<void(cairo_t*)> draw;
+    bool alpha = false;
 };
 
 std::vector<Entry> entries()
@@ -263,9 +359,20 @@ std::vector<Entry> entries()
     };
 }
 
+std::vector<Entry> updateWindowEntries()
+{
+    return {
+        {"headerwide", 500, 60, drawHeaderWide},
+        {"header", 320, 44, drawHeader},
+        {"icon", 48, 48, drawIcon, true},
+        {"icondownload", 48, 48, drawIconDownload, true},
+    };
+}
+
 cairo_surface_t* render(const Entry& e)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, e.width, e.height);
+    cairo_surface_t* surface =
+        cairo_image_surface_create(e.alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, e.width, e.height);
     cairo_t* cr = cairo_create(surface);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
@@ -306,6 +413,22 @@ void appendEntry(std::vector<unsigned char>& pack, const Entry& e, cairo_surface
     }
 }
 
+int writeUpdateWindowImages(const std::string& folder)
+{
+    for (const Entry& e : updateWindowEntries()) {
+        cairo_surface_t* surface = render(e);
+        const std::string png = folder + "/" + e.name + ".png";
+        const std::string temp = png + ".tmp";
+        const cairo_status_t status = cairo_surface_write_to_png(surface, temp.c_str());
+        cairo_surface_destroy(surface);
+        if (status != CAIRO_STATUS_SUCCESS || std::rename(temp.c_str(), png.c_str()) != 0) {
+            std::fprintf(stderr, "imagepack: cannot write %s\n", png.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
 bool registerFont(const char* path)
 {
     return FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(path));
@@ -315,14 +438,18 @@ bool registerFont(const char* path)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <pack file> [<png folder>]\n", argv[0]);
+    const bool updateWindow = argc == 3 && std::strcmp(argv[1], "--update-window") == 0;
+    if (argc < 2 || (std::strcmp(argv[1], "--update-window") == 0 && !updateWindow)) {
+        std::fprintf(stderr, "usage: %s <pack file> [<png folder>]\n       %s --update-window <png folder>\n", argv[0],
+                     argv[0]);
         return 2;
     }
     if (!registerFont(LUMIVO_TAHOMA_REGULAR) || !registerFont(LUMIVO_TAHOMA_BOLD)) {
         std::fprintf(stderr, "imagepack: cannot register the Tahoma fonts\n");
         return 1;
     }
+    if (updateWindow)
+        return writeUpdateWindowImages(argv[2]);
     const std::vector<Entry> list = entries();
     std::vector<unsigned char> pack;
     pack.reserve(kPackSize);

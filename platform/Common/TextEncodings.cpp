@@ -1,6 +1,6 @@
-#include "AppKit/NSAttributedStringEncodings.h"
+#include "platform/Common/TextEncodings.h"
 
-namespace AppKitText {
+namespace PlatformCommon {
 
 namespace {
 
@@ -78,7 +78,7 @@ std::string utf8ToMacRoman(const std::string& text)
             continue;
         }
         unsigned char byte;
-        out += PlatformCommon::unicodeToMacRoman(cp, byte) ? static_cast<char>(byte) : '?';
+        out += unicodeToMacRoman(cp, byte) ? static_cast<char>(byte) : '?';
     }
     return out;
 }
