@@ -29,7 +29,9 @@ function(lumivo_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE lumivo_test_main ${T_LIBS})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${T_PROPERTIES})
+  # Tests are listed when CTest starts, not right after the link: running a program just written races with
+  # other build steps' forks, which can still hold it open for writing ("Text file busy").
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${T_PROPERTIES})
 endfunction()
 
 # Platform framework stand-ins are shared libraries, loaded once per process as the platform's frameworks are.
