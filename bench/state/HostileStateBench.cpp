@@ -1,5 +1,5 @@
-// Each saved state of the processor-state corpus restored into a fresh instance of the built bundle, as a
-// host restoring a project would, through each of the three restore calls: vst3_restore/<call>/<file>.
+// Each saved state of the processor-state corpus restored into an instance of the built bundle, as a host
+// restoring a project would, through each of the three restore calls: vst3_restore/<call>/<file>.
 // The label says whether the state was loaded or refused.
 
 #include <benchmark/benchmark.h>
@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,18 +33,14 @@ std::vector<char> readBytes(const std::filesystem::path& path)
 
 using RestoreCall = Steinberg::tresult (Instance::*)(const std::vector<char>&);
 
+// Restored again and again into one instance: a refused state leaves it as it was, and a loaded one
+// replaces the same state, so each restore does the work of the first.
 void restore(benchmark::State& state, RestoreCall call, const std::vector<char>& bytes)
 {
+    Instance instance(module());
     bool accepted = false;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto instance = std::make_unique<Instance>(module());
-        state.ResumeTiming();
-        accepted = ((*instance).*call)(bytes) == Steinberg::kResultOk;
-        state.PauseTiming();
-        instance.reset();
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        accepted = (instance.*call)(bytes) == Steinberg::kResultOk;
     state.SetLabel(accepted ? "loaded" : "refused");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
