@@ -1,5 +1,6 @@
 #include "Kestrix/util/Files.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,8 @@ int ensureDirectory(const std::string& path)
         return 0;
     return -1;
 }
+
+std::atomic<void (*)(unsigned)> g_read_whole_pause{nullptr};
 
 void sleepMilliseconds(unsigned ms)
 {
@@ -172,11 +175,16 @@ int fileReadWhole(const char* path, char** buffer, size_t* size)
     for (int attempt = 0; attempt < 8; ++attempt) {
         if (readWholeOnce(path, buffer, size) == 0)
             return 0;
-        sleepMilliseconds(pause);
+        if (void (*testPause)(unsigned) = g_read_whole_pause.load())
+            testPause(pause);
+        else
+            sleepMilliseconds(pause);
         pause *= 2;
     }
     return -1;
 }
+
+void setFileReadWholePauseForTesting(void (*pause)(unsigned milliseconds)) { g_read_whole_pause = pause; }
 
 int fileWriteAtomic(const char* target, const void* bytes, int length)
 {

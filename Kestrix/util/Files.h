@@ -27,6 +27,8 @@ constexpr size_t kFileReadWholeLimit = 16u * 1024u * 1024u;
 // 0 with a malloc'd buffer (free() it; non-null even for an empty file) and its size; -1 after the
 // eighth failure. Files that are not regular or larger than kFileReadWholeLimit fail.
 int fileReadWhole(const char* path, char** buffer, size_t* size);
+// Test hook: what fileReadWhole calls for each pause instead of sleeping; null restores the sleep.
+void setFileReadWholePauseForTesting(void (*pause)(unsigned milliseconds));
 
 // Replaces the target's content at once through a temporary file and rename. 0 on success, -1 on
 // failure, with the target untouched and no temporary file left.

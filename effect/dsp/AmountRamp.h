@@ -89,7 +89,9 @@ private:
     {
         const Wide difference = Wide(m_current) - Wide(target);
         const T quotient = Arithmetic::store((difference < 0 ? -difference : difference) / Wide(m_step));
-        return uint64_t(std::ceil(quotient));
+        T ceiling;
+        libraryCeil(quotient, ceiling);
+        return uint64_t(ceiling);
     }
 
     AlignedBuffer<T> m_values;

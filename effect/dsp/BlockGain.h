@@ -3,8 +3,6 @@
 // precision (builds 0 and 1 form v / 20 at 64-bit significand and round it to double first), rounded to
 // the sample type. Audio thread; never throws.
 
-#include <cmath>
-
 #include "effect/dsp/BuildArithmetic.h"
 #include "effect/dsp/BuildNamespace.h"
 
@@ -15,7 +13,9 @@ template <class T, MachineAcceleration N>
 T gainFromDecibels(double decibels)
 {
     const double exponent = storeControl<double, N>(ControlWide<N>(decibels) / ControlWide<N>(20));
-    return storeControl<T, N>(std::pow(10.0, exponent));
+    double power;
+    libraryPow(10.0, exponent, power);
+    return storeControl<T, N>(power);
 }
 
 }

@@ -4,6 +4,7 @@
 // stored; that is written out with long double here rather than left to the compiler's excess precision.
 // Any thread; never throws.
 
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
@@ -23,6 +24,26 @@ constexpr int kCompiledAccelerationLevel = 1;
 #else
 constexpr int kCompiledAccelerationLevel = 0;
 #endif
+
+// The x86-64 ABI returns a C library double in an SSE2 register. GCC reads it where SSE2 is off (build
+// 1); clang refuses, so there the call alone may use SSE2 (every x86-64 processor has it) and hands the
+// library's value on through memory, unchanged.
+#if defined(__clang__) && defined(__x86_64__) && !defined(__SSE2__)
+#define BREVANE_LIBRARY_RESULT __attribute__((target("sse2")))
+#else
+#define BREVANE_LIBRARY_RESULT
+#endif
+
+BREVANE_LIBRARY_RESULT inline void libraryPow(const double& base, const double& exponent, double& result)
+{
+    result = std::pow(base, exponent);
+}
+
+template <class T>
+BREVANE_LIBRARY_RESULT inline void libraryCeil(const T& value, T& result)
+{
+    result = std::ceil(value);
+}
 
 // Rounds an x87 intermediate to T. In C++ GCC 12 may keep a converted value at extended precision in a
 // register, so the rounding goes through memory, as the x87 unit's store does.

@@ -407,7 +407,9 @@ private:
         using Wide = typename Arithmetic::Wide;
         const T v = Arithmetic::store(Wide(146) * Wide(amount));
         low = uint32_t(v);
-        high = uint32_t(std::ceil(v));
+        T ceiling;
+        libraryCeil(v, ceiling);
+        high = uint32_t(ceiling);
         assert(high < kGainTableSteps);
     }
     T thirdGainAt(T b) const

@@ -5,9 +5,9 @@
 #include "effect/kernel/KernelBuilds.h"
 #include "effect/kernel/OrvekKernel.h"
 
-#define BREVANE_INSTANTIATE_KERNEL(T, N)                                                                       \
-    namespace Brevane {                                                                                        \
-    template class OrvekKernel<T, N>;                                                                          \
-    template PlugInInstanceBase::Kernel<T>* newOrvekKernel<T, N>(OrvekPlugInInstance*, T, uint32_t, uint32_t); \
-    template bool isOrvekKernel<T, N>(const PlugInInstanceBase::Kernel<T>*);                                   \
+#define BREVANE_INSTANTIATE_KERNEL(T, N)                                                                              \
+    namespace Brevane {                                                                                               \
+    template class OrvekKernel<T, N>;                                                                                 \
+    template PlugInInstanceBase::Kernel<T>* newOrvekKernel<T, N>(OrvekPlugInInstance*, const T&, uint32_t, uint32_t); \
+    template bool isOrvekKernel<T, N>(const PlugInInstanceBase::Kernel<T>*);                                          \
     }

@@ -13,9 +13,10 @@ namespace Brevane {
 class OrvekPlugInInstance;
 
 // Control thread. A new OrvekKernel<T, N> owned by the caller; when construction throws, its storage
-// is released and the exception passes on.
+// is released and the exception passes on. The sample rate comes by reference: clang cannot receive a double argument
+// in build 1, whose flags leave out the SSE2 registers the x86-64 ABI passes it in.
 template <class T, MachineAcceleration N>
-PlugInInstanceBase::Kernel<T>* newOrvekKernel(OrvekPlugInInstance* instance, T sampleRate, uint32_t maxFrames,
+PlugInInstanceBase::Kernel<T>* newOrvekKernel(OrvekPlugInInstance* instance, const T& sampleRate, uint32_t maxFrames,
                                               uint32_t channel);
 
 // Whether the kernel is an OrvekKernel<T, N>. Any thread; never throws.

@@ -33,7 +33,7 @@ public:
     // Control thread. Builds every filter, buffer and table for one sample rate and blocks of at most
     // maxFrames frames; instance must outlive the kernel. Throws std::runtime_error when storage cannot
     // be obtained, having released whatever it had made.
-    OrvekKernel(OrvekPlugInInstance* instance, T sampleRate, uint32_t maxFrames, uint32_t channel);
+    OrvekKernel(OrvekPlugInInstance* instance, const T& sampleRate, uint32_t maxFrames, uint32_t channel);
     ~OrvekKernel() override = default;
 
     // Audio thread, between blocks; never throws. Silences the filters, delays and stages, jumps glides
@@ -50,7 +50,7 @@ public:
     OrvekKernel& operator=(const OrvekKernel&) = delete;
 
 private:
-    OrvekKernel(OrvekPlugInInstance* instance, T sampleRate, uint32_t maxFrames, uint32_t capacity,
+    OrvekKernel(OrvekPlugInInstance* instance, const T& sampleRate, uint32_t maxFrames, uint32_t capacity,
                 uint32_t channel);
     // Frames to size the buffers for: four times as many oversampled samples, plus histories, must fit
     // 32-bit counts (a larger request fails like an allocation); a kernel for blocks of at most 0 frames
@@ -110,13 +110,13 @@ private:
 };
 
 template <class T, MachineAcceleration N>
-OrvekKernel<T, N>::OrvekKernel(OrvekPlugInInstance* instance, T sampleRate, uint32_t maxFrames, uint32_t channel)
+OrvekKernel<T, N>::OrvekKernel(OrvekPlugInInstance* instance, const T& sampleRate, uint32_t maxFrames, uint32_t channel)
     : OrvekKernel(instance, sampleRate, maxFrames, storageFrames(maxFrames), channel)
 {
 }
 
 template <class T, MachineAcceleration N>
-OrvekKernel<T, N>::OrvekKernel(OrvekPlugInInstance* instance, T sampleRate, uint32_t maxFrames,
+OrvekKernel<T, N>::OrvekKernel(OrvekPlugInInstance* instance, const T& sampleRate, uint32_t maxFrames,
                                uint32_t capacity, uint32_t channel)
     : m_up_taps{
           {upsampleTaps<T>(0).coefficients, upsampleTaps<T>(0).count},
@@ -264,7 +264,7 @@ float OrvekKernel<T, N>::value(unsigned parameterId) const
 }
 
 template <class T, MachineAcceleration N>
-PlugInInstanceBase::Kernel<T>* newOrvekKernel(OrvekPlugInInstance* instance, T sampleRate, uint32_t maxFrames,
+PlugInInstanceBase::Kernel<T>* newOrvekKernel(OrvekPlugInInstance* instance, const T& sampleRate, uint32_t maxFrames,
                                               uint32_t channel)
 {
     try {

@@ -2,7 +2,6 @@
 // preset it selects, and a table of hostile dictionaries that each end in an error or a sane unit.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -12,6 +11,7 @@
 
 #include "Kestrix/backends/au/AUProgramArchive.h"
 #include "tests/au/AUTestSupport.h"
+#include "tests/support/alloc/AllocationCounter.h"
 
 namespace Brevane::AUTest {
 namespace {
@@ -287,9 +287,9 @@ TEST(AUClassInfo, HostileDictionariesEndInAnErrorOrASaneUnit)
         Unit unit;
         ASSERT_EQ(noErr, unit.setParameter(4, 70.0f));
         CFHolder before(unit.classInfo());
-        const auto start = std::chrono::steady_clock::now();
+        TestSupport::AllocationCounter counter;
         const OSStatus result = unit.restore(state.ref);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+        EXPECT_LE(counter.counted().bytes, 64u * 1024u) << "no claimed count is believed";
         if (c.refused) {
             EXPECT_NE(noErr, result);
             CFHolder after(unit.classInfo());

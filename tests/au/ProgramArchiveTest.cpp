@@ -2,12 +2,12 @@
 // each refused without touching the memories it was read into.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "Kestrix/backends/au/AUProgramArchive.h"
+#include "tests/support/alloc/AllocationCounter.h"
 
 namespace Brevane {
 namespace {
@@ -96,9 +96,10 @@ TEST(ProgramArchive, HostileTextsAreRefusedAndLeaveTheMemoriesAlone)
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.name);
         ProgramMemories memories = sample();
-        const auto start = std::chrono::steady_clock::now();
+        TestSupport::AllocationCounter counter;
         EXPECT_THROW(readProgramArchive(c.text, memories), std::runtime_error);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+        // Any count or length believed would ask for gigabytes; the refusal itself takes a few kilobytes.
+        EXPECT_LE(counter.counted().bytes, 16u * 1024u);
         EXPECT_EQ(sample(), memories);
     }
 }

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/alloc/AllocationCounter.h"
 #include "tests/fuzz/StateFuzzTargets.h"
 
 namespace Brevane::Fuzz {
@@ -44,7 +44,7 @@ std::vector<fs::path> corpusFiles(const std::string& target)
 
 class CorpusReplay : public ::testing::TestWithParam<Target> {};
 
-TEST_P(CorpusReplay, EveryInputRunsCleanAndQuickly)
+TEST_P(CorpusReplay, EveryInputRunsCleanWithWorkInProportion)
 {
     const Target& target = GetParam();
     const std::vector<fs::path> files = corpusFiles(target.name);
@@ -52,11 +52,11 @@ TEST_P(CorpusReplay, EveryInputRunsCleanAndQuickly)
     for (const fs::path& file : files) {
         std::ifstream in(file, std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto start = std::chrono::steady_clock::now();
+        TestSupport::AllocationCounter counter;
         EXPECT_EQ(0, target.entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) << file;
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        // Generous for the sanitizer build: the stalls these inputs once caused took seconds.
-        EXPECT_LT(seconds, 2.0) << file;
+        // The stalls these inputs once caused came from believing their counts: the readers' work follows
+        // the input, a few dozen bytes asked for each byte read beyond a fixed start-up.
+        EXPECT_LE(counter.counted().bytes, 64 * bytes.size() + 256 * 1024) << file;
     }
 }
 

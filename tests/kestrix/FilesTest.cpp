@@ -1,8 +1,8 @@
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -30,6 +30,20 @@ public:
     ~ScopedHome() { setenv("HOME", m_old.c_str(), 1); }
 private:
     std::string m_old;
+};
+
+std::vector<unsigned> g_pauses;
+
+// Records fileReadWhole's pauses instead of sleeping them, for one test.
+class RecordedPauses {
+public:
+    RecordedPauses()
+    {
+        g_pauses.clear();
+        setFileReadWholePauseForTesting([](unsigned milliseconds) { g_pauses.push_back(milliseconds); });
+    }
+    ~RecordedPauses() { setFileReadWholePauseForTesting(nullptr); }
+    const std::vector<unsigned>& pauses() const { return g_pauses; }
 };
 
 mode_t permissions(const std::string& path)
@@ -102,10 +116,10 @@ TEST(FileReadWhole, ReadsWholeFilesIncludingEmptyOnes)
     const std::string content("abc\0def", 7);
     writeFile(dir.path() + "/f", content);
     writeFile(dir.path() + "/empty", "");
+    RecordedPauses recorded;
     EXPECT_EQ(readText(dir.path() + "/f"), content);
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(readText(dir.path() + "/empty"), "");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_TRUE(recorded.pauses().empty()) << "an empty file is read at the first attempt";
 }
 
 TEST(FileReadWhole, FailsAfterEightAttemptsOnMissingFileOrFolder)
@@ -114,11 +128,9 @@ TEST(FileReadWhole, FailsAfterEightAttemptsOnMissingFileOrFolder)
     for (const std::string& path : {dir.path() + "/missing", dir.path()}) {
         char* buffer = nullptr;
         size_t size = 0;
-        const auto start = std::chrono::steady_clock::now();
+        RecordedPauses recorded;
         EXPECT_EQ(fileReadWhole(path.c_str(), &buffer, &size), -1);
-        const auto waited = std::chrono::steady_clock::now() - start;
-        EXPECT_GE(waited, std::chrono::milliseconds(255));
-        EXPECT_LT(waited, std::chrono::seconds(3));
+        EXPECT_EQ(recorded.pauses(), (std::vector<unsigned>{1, 2, 4, 8, 16, 32, 64, 128})) << path;
         EXPECT_EQ(buffer, nullptr);
     }
 }

@@ -165,19 +165,20 @@ TEST_F(RunLoopTest, StopFromAnotherThreadAndStopBeforeRun)
     CFRunLoopRef loop = CFRunLoopGetCurrent();
     CFRunLoopAddSource(loop, keepAlive, kCFRunLoopDefaultMode);
 
+    // On the test clock the run's time-out never comes: only the stop can end it.
+    CFRunLoopTestSetClock(1000.0);
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         CFRunLoopStop(loop);
     });
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 30.0, false), kCFRunLoopRunStopped);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     stopper.join();
 
     // A stop that arrives while the loop is not running ends the next run at once.
     CFRunLoopStop(loop);
     EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 30.0, false), kCFRunLoopRunStopped);
 
+    CFRunLoopTestUseSystemClock();
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false), kCFRunLoopRunTimedOut);
     EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(45));

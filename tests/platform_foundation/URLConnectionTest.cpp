@@ -1,4 +1,4 @@
-#include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -7,6 +7,7 @@
 
 #include "CoreFoundation/CoreFoundation.h"
 #include "Foundation/Foundation.h"
+#include "tests/support/https/HeldReply.h"
 #include "tests/support/https/HttpsTestServer.h"
 
 using TestSupport::HttpReply;
@@ -141,7 +142,8 @@ TEST_F(URLConnectionTest, ServerFromAnUnknownAuthorityIsRefused)
 
 TEST_F(URLConnectionTest, CancelFromAnotherThreadEndsAHangingLoadAtOnce)
 {
-    HttpsTestServer server([](const HttpRequestRecord&) { return HttpReply{200, "", {}, true}; });
+    TestSupport::HeldReply held(HttpReply{200, "late", {}, false});
+    HttpsTestServer server(std::ref(held));
     Recorder* recorder = new Recorder;
     NSURL* address = NSURL::initWithString((server.baseUrl() + "/hang").c_str());
     NSURLRequest* request = new NSURLRequest(address, NSURLRequestReloadIgnoringLocalCacheData, 20.0);
@@ -153,11 +155,12 @@ TEST_F(URLConnectionTest, CancelFromAnotherThreadEndsAHangingLoadAtOnce)
         connection->cancel();
         CFRunLoopStop(loop);
     });
-    const auto start = std::chrono::steady_clock::now();
     CFRunLoopRun();
     canceller.join();
     connection->release();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // Ended before the server answered, not by the answer or the request's time-out.
+    held.release();
+    EXPECT_FALSE(held.answeredUnreleased());
     EXPECT_FALSE(recorder->finished);
     EXPECT_EQ(recorder->errorCode, 0);
     request->release();

@@ -1,10 +1,11 @@
-#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/https/HeldReply.h"
 #include "tests/support/https/HttpsTestServer.h"
 #include "update/HttpClient.h"
 #include "update/UpdateChecker.h"
@@ -102,18 +103,19 @@ TEST_F(HttpClientTest, OnlyHttpsAndBoundedRedirectsAndBodies)
 
 TEST_F(HttpClientTest, CancelFromAnotherThreadEndsTheRequestAndEveryLaterOne)
 {
-    HttpsTestServer server([](const HttpRequestRecord&) { return HttpReply{200, "", {}, true}; });
+    TestSupport::HeldReply held(HttpReply{200, "late", {}, false});
+    HttpsTestServer server(std::ref(held));
     std::thread canceller([&] {
         ASSERT_TRUE(server.waitForRequests(1, 10.0));
         httpClientCancel(m_client);
     });
     int status = 0;
     std::string body;
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(get(server.baseUrl() + "/hang", status, body), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    held.release();
     canceller.join();
-    EXPECT_EQ(status, -1);
+    EXPECT_EQ(status, -1) << "a request the cancel did not end waits for the held answer";
+    EXPECT_FALSE(held.answeredUnreleased());
     EXPECT_EQ(get(server.baseUrl() + "/again", status, body), 1);
     EXPECT_EQ(server.requestCount(), 1u);
     EXPECT_EQ(m_client->m_run_loop, nullptr);

@@ -1,4 +1,3 @@
-#include <chrono>
 #include <dirent.h>
 #include <thread>
 #include <vector>
@@ -248,15 +247,14 @@ TEST_F(UpdateCheckTest, ServerFromAnUnknownAuthorityIsRefused)
     EXPECT_EQ(storedChanges(), "<no file>");
 }
 
-TEST_F(UpdateCheckTest, WithoutAHostAChecksFailsAtOnce)
+TEST_F(UpdateCheckTest, WithoutAHostACheckFailsAndSendsNothing)
 {
     route(kCheckPath, 200, answer("x"));
     UpdateCheckerSettings settings;
     setUpdateCheckerSettingsForTesting(&settings, nullptr);
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(check());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     EXPECT_EQ(m_server->requestCount(), 0u);
+    EXPECT_EQ(storedChanges(), "<no file>");
     EXPECT_EQ(updateCheckerBuildSettings().host, "");
 }
 

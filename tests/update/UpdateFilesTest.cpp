@@ -1,5 +1,4 @@
 // The answer and skip files as untrusted input: damaged times, oversized and overfull answers.
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
 
+#include "tests/support/alloc/AllocationCounter.h"
 #include "tests/support/update_seams/UpdateSeams.h"
 #include "tests/update/UpdateTestSupport.h"
 #include "update/UpdateChecker.h"
@@ -135,7 +135,7 @@ TEST_F(UpdateFilesTest, TheLargestAnswerTheCheckWritesLoads)
     EXPECT_TRUE(loaded == answer);
 }
 
-TEST_F(UpdateFilesTest, AnswersLoadInTimeInProportionAndBeyondWhatTheCheckWritesAreRefused)
+TEST_F(UpdateFilesTest, AnswersLoadWithWorkInProportionAndBeyondWhatTheCheckWritesAreRefused)
 {
     boost::property_tree::ptree answer = offerTree();
     answer.put("changes", std::string(kUpdateNotesLimit + 8 * kUpdateJsonLimit, 'n'));
@@ -171,9 +171,12 @@ TEST_F(UpdateFilesTest, AnswersLoadInTimeInProportionAndBeyondWhatTheCheckWrites
     for (const Case& c : cases) {
         UpdateTest::writeFile(UpdateTest::answerPath(), c.text);
         boost::property_tree::ptree loaded;
-        const auto start = std::chrono::steady_clock::now();
+        TestSupport::AllocationCounter counter;
         EXPECT_EQ(c.ok, loadAnswerFile(164, loaded)) << c.name;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
+        // Boost's own loader asked for each node once per level above it; this one about once in all.
+        const TestSupport::Allocations work = counter.counted();
+        EXPECT_LE(work.calls, c.text.size()) << c.name;
+        EXPECT_LE(work.bytes, 128 * c.text.size()) << c.name;
     }
 }
 

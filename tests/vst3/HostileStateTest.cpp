@@ -1,6 +1,7 @@
 // Damaged and hostile saved states handed to fresh objects of the built bundle, as a host restoring a
-// project would: each is refused or loaded within 100 ms and a few MB, and what is accepted saves again.
-// Every restore runs in a child process, so its peak memory can be read on its own.
+// project would: each is refused or loaded with work in proportion to its size and within a few MB, and
+// what is accepted saves again. Every restore runs in a child process, so its peak memory can be read on
+// its own. How long they take is measured in bench/state.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -8,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/alloc/AllocationCounter.h"
 #include "tests/vst3/Vst3TestSupport.h"
 
 namespace Brevane::Vst3Test {
@@ -30,7 +31,8 @@ enum class Restore { processor, componentState, controllerState };
 struct Outcome {
     bool accepted = false;
     bool savesAgain = false;
-    double milliseconds = 0;
+    size_t allocations = 0;
+    size_t allocatedBytes = 0;
     long peakKilobytes = 0;
 };
 
@@ -40,19 +42,20 @@ std::vector<char> readBytes(const std::filesystem::path& path)
     return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// In the child: a fresh instance, the one restore call timed, then a save and a restore of what was saved.
+// In the child: a fresh instance, the one restore call counted, then a save and a restore of what was saved.
 Outcome restoreHere(Restore call, const std::vector<char>& bytes)
 {
     TestHost::Instance instance(module());
     Outcome outcome;
-    const auto start = std::chrono::steady_clock::now();
     tresult result = kResultOk;
+    TestSupport::AllocationCounter counter;
     switch (call) {
     case Restore::processor: result = instance.setProcessorState(bytes); break;
     case Restore::componentState: result = instance.setControllerComponentState(bytes); break;
     case Restore::controllerState: result = instance.setControllerState(bytes); break;
     }
-    outcome.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    outcome.allocations = counter.counted().calls;
+    outcome.allocatedBytes = counter.counted().bytes;
     outcome.accepted = result == kResultOk;
     if (outcome.accepted) {
         TestHost::Instance fresh(module());
@@ -93,7 +96,7 @@ Outcome restoreInChild(Restore call, const std::vector<char>& bytes)
     return outcome;
 }
 
-TEST(HostileStates, EachIsRefusedOrLoadedQuicklyInAFewMegabytes)
+TEST(HostileStates, EachIsRefusedOrLoadedWithWorkInProportionInAFewMegabytes)
 {
     module(); // loaded before the children are made: they share it
     const std::filesystem::path seeds = std::filesystem::path(LUMIVO_FUZZ_CORPUS) / "processorState" / "seed";
@@ -113,8 +116,12 @@ TEST(HostileStates, EachIsRefusedOrLoadedQuicklyInAFewMegabytes)
         const long baseline = restoreInChild(call.call, readBytes(seeds / "valid-v18")).peakKilobytes;
         for (const auto& file : files) {
             const std::string name = file.filename().string() + " to " + call.name;
-            const Outcome outcome = restoreInChild(call.call, readBytes(file));
-            EXPECT_LT(outcome.milliseconds, 100.0) << name;
+            const std::vector<char> bytes = readBytes(file);
+            const Outcome outcome = restoreInChild(call.call, bytes);
+            // A believed count would allocate for it; a restore asks for a few dozen bytes per byte of
+            // state beyond a fixed start-up, and about one allocation per byte at most.
+            EXPECT_LE(outcome.allocatedBytes, 64 * bytes.size() + 64 * 1024) << name;
+            EXPECT_LE(outcome.allocations, bytes.size() + 1024) << name;
             EXPECT_LT(outcome.peakKilobytes - baseline, 4 * 1024) << name;
             if (outcome.accepted) {
                 EXPECT_TRUE(outcome.savesAgain) << name;
@@ -123,8 +130,6 @@ TEST(HostileStates, EachIsRefusedOrLoadedQuicklyInAFewMegabytes)
             if (hostile) {
                 EXPECT_FALSE(outcome.accepted) << name;
             }
-            std::printf("%-40s %-30s %s %7.2f ms %+6ld KB\n", file.filename().c_str(), call.name,
-                        outcome.accepted ? "loaded " : "refused", outcome.milliseconds, outcome.peakKilobytes - baseline);
         }
     }
 }

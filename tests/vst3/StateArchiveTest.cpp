@@ -1,7 +1,6 @@
 // The state frame and archive readers and writers, driven directly with hand-made streams and texts.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,6 +9,7 @@
 
 #include "Kestrix/backends/vst3/VST3State.h"
 #include "public.sdk/source/common/memorystream.h"
+#include "tests/support/alloc/AllocationCounter.h"
 
 namespace Brevane {
 namespace {
@@ -306,9 +306,10 @@ TEST(StateArchives, HostileLayoutsAreRefusedWithoutSizingAnything)
     for (const Case& c : cases) {
         ProcessorState state;
         UIValueMaps maps;
-        const auto start = std::chrono::steady_clock::now();
+        TestSupport::AllocationCounter counter;
         EXPECT_FALSE(c.processor ? readProcessorArchive(c.text, state) : readUIValuesArchive(c.text, maps)) << c.name;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100)) << c.name;
+        // Any count believed would ask for hundreds of megabytes; the refusal itself takes a few kilobytes.
+        EXPECT_LE(counter.counted().bytes, 16u * 1024u) << c.name;
     }
 }
 
