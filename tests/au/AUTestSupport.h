@@ -16,6 +16,7 @@ namespace Brevane::AUTest {
 constexpr AudioUnitPropertyID kVersionProperty = 66000;
 constexpr AudioUnitPropertyID kControllerProperty = 66001;
 
+using TestSupport::canonicalFormat;
 using TestSupport::Channels;
 using TestSupport::stringOf;
 
@@ -76,5 +77,18 @@ private:
 };
 
 CFNumberRef number(SInt32 value);
+
+// A retained reference released with the object.
+struct CFHolder {
+    CFTypeRef ref = nullptr;
+    explicit CFHolder(CFTypeRef r = nullptr) : ref(r) {}
+    ~CFHolder()
+    {
+        if (ref)
+            CFRelease(ref);
+    }
+    CFHolder(const CFHolder&) = delete;
+    CFHolder& operator=(const CFHolder&) = delete;
+};
 
 }

@@ -14,19 +14,6 @@
 namespace Brevane::AUTest {
 namespace {
 
-// A retained reference released with the object.
-struct CFHolder {
-    CFTypeRef ref = nullptr;
-    explicit CFHolder(CFTypeRef r = nullptr) : ref(r) {}
-    ~CFHolder()
-    {
-        if (ref)
-            CFRelease(ref);
-    }
-    CFHolder(const CFHolder&) = delete;
-    CFHolder& operator=(const CFHolder&) = delete;
-};
-
 void appendWord(std::vector<UInt8>& bytes, UInt32 word)
 {
     for (int shift = 24; shift >= 0; shift -= 8)

@@ -16,19 +16,6 @@
 namespace Brevane::AUTest {
 namespace {
 
-// A retained reference released with the object.
-struct CFHolder {
-    CFTypeRef ref = nullptr;
-    explicit CFHolder(CFTypeRef r = nullptr) : ref(r) {}
-    ~CFHolder()
-    {
-        if (ref)
-            CFRelease(ref);
-    }
-    CFHolder(const CFHolder&) = delete;
-    CFHolder& operator=(const CFHolder&) = delete;
-};
-
 CFDictionaryRef subclassData(CFDictionaryRef state)
 {
     return static_cast<CFDictionaryRef>(CFDictionaryGetValue(state, CFSTR("SpecificSubclassData")));

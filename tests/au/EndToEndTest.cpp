@@ -18,20 +18,6 @@
 namespace Brevane::AUTest {
 namespace {
 
-AudioStreamBasicDescription canonical(unsigned channels, double rate = 44100.0)
-{
-    AudioStreamBasicDescription format{};
-    format.mSampleRate = rate;
-    format.mFormatID = kAudioFormatLinearPCM;
-    format.mFormatFlags = kAudioFormatFlagsAudioUnitCanonical;
-    format.mBytesPerPacket = 4;
-    format.mFramesPerPacket = 1;
-    format.mBytesPerFrame = 4;
-    format.mChannelsPerFrame = channels;
-    format.mBitsPerChannel = 32;
-    return format;
-}
-
 TEST(AUComponent, RegistryFindsTheInstalledEffectWithItsVersion)
 {
     AudioComponent component = installedComponent();
@@ -143,7 +129,7 @@ TEST(AUComponent, FormatsAndTheirChecks)
     EXPECT_EQ(1u, count);
     EXPECT_EQ(noErr, unit.property(kAudioUnitProperty_ElementCount, count, kAudioUnitScope_Output));
     EXPECT_EQ(1u, count);
-    AudioStreamBasicDescription interleaved = canonical(2);
+    AudioStreamBasicDescription interleaved = canonicalFormat(2);
     interleaved.mFormatFlags &= ~kAudioFormatFlagIsNonInterleaved;
     interleaved.mBytesPerFrame = interleaved.mBytesPerPacket = 8;
     EXPECT_EQ(kAudioUnitErr_FormatNotSupported, unit.setStreamFormat(kAudioUnitScope_Input, interleaved));
@@ -156,8 +142,8 @@ TEST(AUComponent, FormatsAndTheirChecks)
     (void)none;
 
     // Unequal channel counts are refused at Initialize.
-    ASSERT_EQ(noErr, unit.setStreamFormat(kAudioUnitScope_Input, canonical(1)));
-    ASSERT_EQ(noErr, unit.setStreamFormat(kAudioUnitScope_Output, canonical(2)));
+    ASSERT_EQ(noErr, unit.setStreamFormat(kAudioUnitScope_Input, canonicalFormat(1)));
+    ASSERT_EQ(noErr, unit.setStreamFormat(kAudioUnitScope_Output, canonicalFormat(2)));
     EXPECT_EQ(kAudioUnitErr_FormatNotSupported, AudioUnitInitialize(unit.get()));
 
     unit.start(2, 48000.0, 256);
@@ -165,8 +151,8 @@ TEST(AUComponent, FormatsAndTheirChecks)
     ASSERT_EQ(noErr, unit.property(kAudioUnitProperty_StreamFormat, read, kAudioUnitScope_Output));
     EXPECT_EQ(48000.0, read.mSampleRate);
     EXPECT_EQ(2u, read.mChannelsPerFrame);
-    EXPECT_EQ(kAudioUnitErr_Initialized, unit.setStreamFormat(kAudioUnitScope_Input, canonical(1, 48000.0)));
-    EXPECT_EQ(noErr, unit.setStreamFormat(kAudioUnitScope_Input, canonical(2, 48000.0))) << "the same format";
+    EXPECT_EQ(kAudioUnitErr_Initialized, unit.setStreamFormat(kAudioUnitScope_Input, canonicalFormat(1, 48000.0)));
+    EXPECT_EQ(noErr, unit.setStreamFormat(kAudioUnitScope_Input, canonicalFormat(2, 48000.0))) << "the same format";
     const UInt32 frames = 1024;
     EXPECT_EQ(kAudioUnitErr_Initialized, unit.setProperty(kAudioUnitProperty_MaximumFramesPerSlice, frames));
     Float64 tail = -1.0;

@@ -10,46 +10,14 @@
 
 #include "tests/au/AUTestSupport.h"
 #include "tests/support/ChildRun.h"
+#include "tests/support/HostRates.h"
 
 namespace Brevane::AUTest {
 namespace {
 
-AudioStreamBasicDescription canonical(double rate, UInt32 channels = 2)
-{
-    AudioStreamBasicDescription format{};
-    format.mSampleRate = rate;
-    format.mFormatID = kAudioFormatLinearPCM;
-    format.mFormatFlags = kAudioFormatFlagsAudioUnitCanonical;
-    format.mBytesPerPacket = 4;
-    format.mFramesPerPacket = 1;
-    format.mBytesPerFrame = 4;
-    format.mChannelsPerFrame = channels;
-    format.mBitsPerChannel = 32;
-    return format;
-}
-
-// The series path's latency in samples at each host rate (its filters follow the nearest standard rate).
-struct RealRate {
-    double rate;
-    double latency;
-};
-const RealRate kRealRates[] = {{8000, 76.75},   {22050, 76.75},  {32000, 76.75},  {44100, 76.75}, {48000, 56.75},
-                               {64000, 56.75},  {88200, 27.75},  {96000, 25.75},  {176400, 25.75}, {192000, 25.75},
-                               {352800, 25.75}, {384000, 25.75}, {705600, 25.75}, {768000, 25.75}};
-
-const double kAbsurdRates[] = {std::numeric_limits<double>::quiet_NaN(),
-                               std::numeric_limits<double>::infinity(),
-                               -std::numeric_limits<double>::infinity(),
-                               std::numeric_limits<double>::denorm_min(),
-                               0.0,
-                               -44100.0,
-                               1.0,
-                               7999.0,
-                               768001.0,
-                               1e8,
-                               1e9,
-                               1e20,
-                               1e300};
+using TestSupport::kAbsurdHostRates;
+using TestSupport::kRealHostRates;
+using TestSupport::RealHostRate;
 
 Float64 latencyOf(Unit& unit)
 {
@@ -67,7 +35,7 @@ Float64 rateOf(Unit& unit, AudioUnitScope scope)
 
 TEST(AUSampleRates, EveryRealRateInitializesAndRenders)
 {
-    for (const RealRate& real : kRealRates) {
+    for (const RealHostRate& real : kRealHostRates) {
         SCOPED_TRACE(real.rate);
         Unit unit;
         unit.start(2, real.rate, 512);
@@ -88,10 +56,10 @@ TEST(AUSampleRates, AnAbsurdRateIsRefusedAndTheFormatKept)
 {
     Unit unit;
     ASSERT_EQ(noErr, unit.setFormat(2, 48000.0, 512));
-    for (double rate : kAbsurdRates) {
+    for (double rate : kAbsurdHostRates) {
         SCOPED_TRACE(rate);
         for (AudioUnitScope scope : {kAudioUnitScope_Input, kAudioUnitScope_Output}) {
-            EXPECT_EQ(kAudioUnitErr_FormatNotSupported, unit.setStreamFormat(scope, canonical(rate)));
+            EXPECT_EQ(kAudioUnitErr_FormatNotSupported, unit.setStreamFormat(scope, canonicalFormat(2, rate)));
             EXPECT_EQ(48000.0, rateOf(unit, scope));
         }
     }
@@ -104,11 +72,11 @@ TEST(AUSampleRates, InputAndOutputRatesMustAgree)
 {
     Unit unit;
     ASSERT_EQ(noErr, unit.setFormat(2, 44100.0, 512));
-    ASSERT_EQ(noErr, unit.setStreamFormat(kAudioUnitScope_Output, canonical(48000.0)));
+    ASSERT_EQ(noErr, unit.setStreamFormat(kAudioUnitScope_Output, canonicalFormat(2, 48000.0)));
     EXPECT_EQ(kAudioUnitErr_FormatNotSupported, unit.initialize());
     Channels output;
     EXPECT_EQ(kAudioUnitErr_Uninitialized, unit.renderBlock(testSignal(2, 64), output, 64));
-    ASSERT_EQ(noErr, unit.setStreamFormat(kAudioUnitScope_Input, canonical(48000.0)));
+    ASSERT_EQ(noErr, unit.setStreamFormat(kAudioUnitScope_Input, canonicalFormat(2, 48000.0)));
     EXPECT_EQ(noErr, unit.initialize());
 }
 
@@ -128,7 +96,7 @@ TEST(AUSampleRates, ARefusedRateTakesNoMemoryOfItsOwn)
     installedComponent(); // registered before the children are made: they share it
     const TestSupport::ChildRun real = TestSupport::runInChild([] { return formatAndInitialize(44100.0); });
     ASSERT_TRUE(real.result);
-    for (double rate : kAbsurdRates) {
+    for (double rate : kAbsurdHostRates) {
         SCOPED_TRACE(rate);
         const TestSupport::ChildRun absurd = TestSupport::runInChild([rate] { return formatAndInitialize(rate); });
         EXPECT_FALSE(absurd.result);
@@ -148,15 +116,15 @@ TEST(AUSampleRates, EveryChangeOfTheReportedLatencyIsAnnounced)
     unit.clearChanges();
 
     // The input's rate alone does not change what is reported.
-    ASSERT_EQ(noErr, unit.setStreamFormat(kAudioUnitScope_Input, canonical(96000.0)));
+    ASSERT_EQ(noErr, unit.setStreamFormat(kAudioUnitScope_Input, canonicalFormat(2, 96000.0)));
     EXPECT_TRUE(unit.changes().empty());
     // The output's does, at once.
-    ASSERT_EQ(noErr, unit.setStreamFormat(kAudioUnitScope_Output, canonical(96000.0)));
+    ASSERT_EQ(noErr, unit.setStreamFormat(kAudioUnitScope_Output, canonicalFormat(2, 96000.0)));
     ASSERT_EQ(1u, unit.changes().size());
     EXPECT_EQ(static_cast<AudioUnitScope>(kAudioUnitScope_Global), unit.changes()[0].scope);
     EXPECT_DOUBLE_EQ(25.75 / 96000.0, latencyOf(unit));
     // A refused rate changes nothing.
-    EXPECT_EQ(kAudioUnitErr_FormatNotSupported, unit.setStreamFormat(kAudioUnitScope_Output, canonical(1e9)));
+    EXPECT_EQ(kAudioUnitErr_FormatNotSupported, unit.setStreamFormat(kAudioUnitScope_Output, canonicalFormat(2, 1e9)));
     EXPECT_EQ(1u, unit.changes().size());
     // And it takes effect with the next initialization, which announces it again for hosts that only
     // read it then.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/ChildRun.h"
+#include "tests/support/HostRates.h"
 #include "tests/vst3/Vst3TestSupport.h"
 
 namespace Brevane::Vst3Test {
@@ -16,28 +17,9 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-// The series path's latency, rounded, at each host rate (its filters follow the nearest standard rate).
-struct RealRate {
-    double rate;
-    uint32 latency;
-};
-const RealRate kRealRates[] = {{8000, 77},    {22050, 77},   {32000, 77},   {44100, 77},   {48000, 57},
-                               {64000, 57},   {88200, 28},   {96000, 26},   {176400, 26},  {192000, 26},
-                               {352800, 26},  {384000, 26},  {705600, 26},  {768000, 26}};
-
-const double kAbsurdRates[] = {std::numeric_limits<double>::quiet_NaN(),
-                               std::numeric_limits<double>::infinity(),
-                               -std::numeric_limits<double>::infinity(),
-                               std::numeric_limits<double>::denorm_min(),
-                               0.0,
-                               -44100.0,
-                               1.0,
-                               7999.0,
-                               768001.0,
-                               1e8,
-                               1e9,
-                               1e20,
-                               1e300};
+using TestSupport::kAbsurdHostRates;
+using TestSupport::kRealHostRates;
+using TestSupport::RealHostRate;
 
 template <class T>
 void expectRenders(TestHost::Instance& instance, uint32 latency)
@@ -60,16 +42,17 @@ void expectRenders(TestHost::Instance& instance, uint32 latency)
 
 TEST(SampleRates, EveryRealRateSetsUpAndRendersInBothSampleSizes)
 {
-    for (const RealRate& real : kRealRates) {
+    for (const RealHostRate& real : kRealHostRates) {
         for (int32 size : {kSample32, kSample64}) {
             SCOPED_TRACE(testing::Message() << real.rate << " Hz, sample size " << size);
             TestHost::Instance instance(module());
             ASSERT_NO_THROW(instance.start(real.rate, 512, size));
-            EXPECT_EQ(real.latency, instance.processor()->getLatencySamples());
+            const auto latency = static_cast<uint32>(std::lround(real.latency));
+            EXPECT_EQ(latency, instance.processor()->getLatencySamples());
             if (size == kSample32)
-                expectRenders<float>(instance, real.latency);
+                expectRenders<float>(instance, latency);
             else
-                expectRenders<double>(instance, real.latency);
+                expectRenders<double>(instance, latency);
         }
     }
 }
@@ -80,7 +63,7 @@ TEST(SampleRates, AnAbsurdRateIsRefusedAndTheSetUpKept)
     IAudioProcessor* processor = instance.processor();
     ProcessSetup kept{kRealtime, kSample32, 512, 48000.0};
     ASSERT_EQ(kResultOk, processor->setupProcessing(kept));
-    for (double rate : kAbsurdRates) {
+    for (double rate : kAbsurdHostRates) {
         SCOPED_TRACE(rate);
         for (int32 size : {kSample32, kSample64}) {
             ProcessSetup absurd{kRealtime, size, 256, rate};
@@ -116,7 +99,7 @@ TEST(SampleRates, ARefusedRateTakesNoMemoryOfItsOwn)
     module(); // loaded before the children are made: they share it
     const TestSupport::ChildRun real = TestSupport::runInChild([] { return setUpAndActivate(44100.0); });
     ASSERT_TRUE(real.result);
-    for (double rate : kAbsurdRates) {
+    for (double rate : kAbsurdHostRates) {
         SCOPED_TRACE(rate);
         const TestSupport::ChildRun absurd = TestSupport::runInChild([rate] { return setUpAndActivate(rate); });
         EXPECT_FALSE(absurd.result);

@@ -78,7 +78,7 @@ OSStatus HostedUnit::setStreamFormat(AudioUnitScope scope, const AudioStreamBasi
     return setProperty(kAudioUnitProperty_StreamFormat, format, scope, 0);
 }
 
-OSStatus HostedUnit::setFormat(UInt32 channels, Float64 sampleRate, UInt32 maxFrames)
+AudioStreamBasicDescription canonicalFormat(UInt32 channels, Float64 sampleRate)
 {
     AudioStreamBasicDescription format{};
     format.mSampleRate = sampleRate;
@@ -88,6 +88,12 @@ OSStatus HostedUnit::setFormat(UInt32 channels, Float64 sampleRate, UInt32 maxFr
     format.mFramesPerPacket = 1;
     format.mChannelsPerFrame = channels;
     format.mBitsPerChannel = 32;
+    return format;
+}
+
+OSStatus HostedUnit::setFormat(UInt32 channels, Float64 sampleRate, UInt32 maxFrames)
+{
+    const AudioStreamBasicDescription format = canonicalFormat(channels, sampleRate);
     OSStatus status = setStreamFormat(kAudioUnitScope_Input, format);
     if (status == noErr)
         status = setStreamFormat(kAudioUnitScope_Output, format);

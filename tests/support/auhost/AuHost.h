@@ -17,6 +17,9 @@ namespace TestSupport {
 // path; throws std::runtime_error when the bundle cannot be copied.
 std::string installComponent(const std::string& bundlePath);
 
+// Canonical non-interleaved 32-bit float of that many channels at that rate.
+AudioStreamBasicDescription canonicalFormat(UInt32 channels, Float64 sampleRate = 44100.0);
+
 // An AudioBufferList of mono buffers, sized for its buffer count.
 class BufferList {
 public:
