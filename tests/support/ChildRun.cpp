@@ -4,12 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 namespace TestSupport {
 
-ChildRun runInChild(const std::function<bool()>& work)
+long runInChildProcess(const std::function<void(void* reply)>& work, void* reply, size_t size)
 {
     int channel[2];
     if (pipe(channel) != 0)
@@ -23,24 +25,25 @@ ChildRun runInChild(const std::function<bool()>& work)
     }
     if (child == 0) {
         close(channel[0]);
-        bool result = false;
+        std::vector<char> bytes(size);
         try {
-            result = work();
+            work(bytes.data());
         } catch (...) {
             _exit(2);
         }
-        const char byte = result ? 1 : 0;
-        _exit(write(channel[1], &byte, 1) == 1 ? 0 : 1);
+        _exit(write(channel[1], bytes.data(), size) == static_cast<ssize_t>(size) ? 0 : 1);
     }
     close(channel[1]);
-    char byte = 0;
-    const ssize_t got = read(channel[0], &byte, 1);
+    std::vector<char> bytes(size);
+    const ssize_t got = read(channel[0], bytes.data(), size);
     close(channel[0]);
     int status = 0;
     rusage usage = {};
-    if (wait4(child, &status, 0, &usage) != child || got != 1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (wait4(child, &status, 0, &usage) != child || got != static_cast<ssize_t>(size) || !WIFEXITED(status)
+        || WEXITSTATUS(status) != 0)
         throw std::runtime_error("the child process did not report");
-    return ChildRun{byte == 1, usage.ru_maxrss};
+    std::copy(bytes.begin(), bytes.end(), static_cast<char*>(reply));
+    return usage.ru_maxrss;
 }
 
 }

@@ -4,19 +4,14 @@
 // its own. How long they take is measured in bench/state.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <stdexcept>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/ChildRun.h"
 #include "tests/support/alloc/AllocationCounter.h"
 #include "tests/vst3/Vst3TestSupport.h"
 
@@ -72,27 +67,9 @@ Outcome restoreHere(Restore call, const std::vector<char>& bytes)
 
 Outcome restoreInChild(Restore call, const std::vector<char>& bytes)
 {
-    int channel[2];
-    if (pipe(channel) != 0)
-        throw std::runtime_error("pipe");
-    std::fflush(stdout); // or the child's output would repeat what is still buffered
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        const Outcome outcome = restoreHere(call, bytes);
-        const ssize_t written = write(channel[1], &outcome, sizeof outcome);
-        _exit(written == static_cast<ssize_t>(sizeof outcome) ? 0 : 1);
-    }
-    close(channel[1]);
-    Outcome outcome;
-    const ssize_t got = read(channel[0], &outcome, sizeof outcome);
-    close(channel[0]);
-    int status = 0;
-    rusage usage = {};
-    wait4(child, &status, 0, &usage);
-    if (got != static_cast<ssize_t>(sizeof outcome) || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("the restoring process failed");
-    outcome.peakKilobytes = usage.ru_maxrss;
+    const auto run = TestSupport::runInChild([&] { return restoreHere(call, bytes); });
+    Outcome outcome = run.result;
+    outcome.peakKilobytes = run.peakKilobytes;
     return outcome;
 }
 
